@@ -1,0 +1,22 @@
+// One screen unit: a Direct3D device with its presentation parameters and statistics lines.
+#pragma once
+
+#include <windows.h>
+#include <d3d8.h>
+
+constexpr unsigned kMaxScreenUnits = 9;
+constexpr unsigned kDeviceStatsLength = 90;
+constexpr unsigned kFrameStatsLength = 42;
+
+struct ScreenUnit {
+  DWORD adapterIndex;
+  INT monitorIndex;
+  D3DDEVTYPE deviceType;
+  DWORD behaviorFlags;
+  IDirect3DDevice8* device;  // owned; null when not created
+  D3DPRESENT_PARAMETERS presentParams;
+  BOOL resourcesCreated;
+  BOOL resourcesRestored;
+  char deviceStatsText[kDeviceStatsLength];
+  char frameStatsText[kFrameStatsLength];
+};

@@ -1,0 +1,119 @@
+// SaverApp's construction, Create and Run, and the base hooks that do nothing.
+#include "shell/saver_app.h"
+
+#include <cstring>
+
+SaverApp* saverApp = nullptr;
+
+SaverApp::SaverApp()
+    : mode(RunMode::Config),
+      mainWindow(nullptr),
+      parentWindow(nullptr),
+      instance(nullptr),
+      previewDelayPending(FALSE),
+      mouseMoveCount(0),
+      isWindows9x(FALSE),
+      passwordModule(nullptr),
+      verifyPassword(nullptr),
+      checkingPassword(FALSE),
+      windowed(FALSE),
+      showStats(FALSE),
+      inErrorState(FALSE),
+      errorCode(S_OK),
+      errorText{},
+      monitors{},
+      monitorCount(0),
+      units{},
+      unitCount(0),
+      adapters{},
+      adapterCount(0),
+      direct3d(nullptr),
+      device(nullptr),
+      windowRect{},
+      backBufferDesc{},
+      displayName{},
+      useDepthBuffer(FALSE),
+      registryPath{},
+      minDepthBits(16),
+      minStencilBits(0),
+      fullScreenSwapEffect(D3DSWAPEFFECT_DISCARD),
+      windowedSwapEffect(D3DSWAPEFFECT_COPY_VSYNC),
+      runTime(0.0f),
+      elapsedTime(0.0f),
+      framesPerSecond(0.0f),
+      deviceStatsText{},
+      frameStatsText{} {
+  std::strcpy(displayName, "Screen Saver");
+  saverApp = this;
+}
+
+SaverApp::~SaverApp() {
+  if (saverApp == this) saverApp = nullptr;
+}
+
+RunMode SaverApp::ReadCommandLine(const char* text) {
+  std::uintptr_t handle = 0;
+  const RunMode result = ParseCommandLine(text, &handle);
+  parentWindow = reinterpret_cast<HWND>(handle);
+  return result;
+}
+
+HRESULT SaverApp::Create(HINSTANCE moduleInstance) {
+  instance = moduleInstance;
+  mode = ReadCommandLine(GetCommandLineA());
+
+  // The monitor table, the saver windows and the preview start delay come here, before Direct3D is touched.
+
+  direct3d = Direct3DCreate8(220);  // the Direct3D 8.1 SDK version
+  if (direct3d == nullptr) {
+    inErrorState = TRUE;
+    errorCode = SAVER_E_DIRECT3D_UNAVAILABLE;
+    return S_OK;
+  }
+
+  const HRESULT created = OnDirect3DCreated();
+  if (FAILED(created)) {
+    inErrorState = TRUE;
+    errorCode = created;
+    return S_OK;
+  }
+
+  // The adapter enumeration, the usable-device check and LoadSettings follow here.
+  return S_OK;
+}
+
+INT SaverApp::Run() {
+  switch (mode) {
+    case RunMode::Config:
+      RunConfigDialog();
+      break;
+    default:
+      // The rendering modes run the saver loop; Password runs the system's change-password dialog.
+      break;
+  }
+
+  for (DWORD i = 0; i < adapterCount; ++i) {
+    delete adapters[i];
+    adapters[i] = nullptr;
+  }
+  if (direct3d != nullptr) {
+    direct3d->Release();
+    direct3d = nullptr;
+  }
+  return 0;
+}
+
+INT_PTR SaverApp::RunConfigDialog() { return 0; }
+void SaverApp::LoadSettings() {}
+void SaverApp::OnUnitSelected(DWORD) {}
+HRESULT SaverApp::OnDirect3DCreated() { return S_OK; }
+HRESULT SaverApp::AcceptDeviceCaps(D3DCAPS8*, DWORD, D3DFORMAT) { return S_OK; }
+HRESULT SaverApp::AcceptCreatedDevice(IDirect3DDevice8*) { return S_OK; }
+HRESULT SaverApp::InitScene() { return S_OK; }
+HRESULT SaverApp::CreateDeviceResources() { return S_OK; }
+HRESULT SaverApp::RestoreDeviceResources() { return S_OK; }
+HRESULT SaverApp::OnFrameStart() { return S_OK; }
+HRESULT SaverApp::DrawFrame() { return S_OK; }
+HRESULT SaverApp::ReleaseDeviceResources() { return S_OK; }
+HRESULT SaverApp::DestroyDeviceResources() { return S_OK; }
+HRESULT SaverApp::ShutdownScene() { return S_OK; }
