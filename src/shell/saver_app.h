@@ -71,12 +71,19 @@ class SaverApp {
 
   // Adapter, device and mode enumeration (src/device).
   HRESULT EnumerateAdapters();
+  HRESULT ChooseBehavior(D3DCAPS8* caps, D3DFORMAT format, DWORD* behaviorFlags);
+  HRESULT ChooseDepthFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT format, D3DFORMAT* depthFormat);
 
   // Device selection and 3D environment (src/device).
   HRESULT InitEnvironment();
   HRESULT CreateFullScreenDevice(ScreenUnit* unit);
+  BOOL ChooseFallbackMode(DeviceRecord* deviceInfo);
   HRESULT CreateWindowedDevice(ScreenUnit* unit);
+  HRESULT TryWindowedFormat(DWORD adapterIndex, D3DFORMAT format, DWORD* behaviorFlags, D3DFORMAT* depthFormat);
   void SelectUnit(DWORD unitIndex);
+
+  // Screen settings persistence (src/device).
+  void WriteScreenRecord(const ScreenUnit* unit, const AdapterRecord* adapter);
 
   // Error reporting (src/device).
   HRESULT ShowError(HRESULT code);

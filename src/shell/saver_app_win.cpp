@@ -78,14 +78,33 @@ HRESULT SaverApp::Create(HINSTANCE moduleInstance) {
     return S_OK;
   }
 
-  // The adapter enumeration, the usable-device check and LoadSettings follow here.
+  const HRESULT enumerated = EnumerateAdapters();
+  if (FAILED(enumerated)) {
+    inErrorState = TRUE;
+    errorCode = enumerated;
+    return S_OK;
+  }
+
+  for (DWORD i = 0; i < adapterCount; ++i) {
+    if (adapters[i] != nullptr && (adapters[i]->hasUsableHal || adapters[i]->hasUsableSoftware)) {
+      LoadSettings();
+      return S_OK;
+    }
+  }
+  inErrorState = TRUE;
+  errorCode = SAVER_E_NO_COMPATIBLE_DEVICE;
   return S_OK;
 }
 
 INT SaverApp::Run() {
   switch (mode) {
     case RunMode::Config:
-      RunConfigDialog();
+      // Without Direct3D or a usable device the dialog is replaced by the message.
+      if (inErrorState) {
+        ShowError(errorCode);
+      } else {
+        RunConfigDialog();
+      }
       break;
     default:
       // The rendering modes run the saver loop; Password runs the system's change-password dialog.
