@@ -1,11 +1,6 @@
 // Base behaviours of hooks whose Parts are still being built; each moves to its own file when built.
 #include "shell/saver_app.h"
 
-// Window procedure: src/shell (saver windows and input) replaces this.
-LRESULT SaverApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // Adapter of the windowed device: src/shell (monitor table) replaces this. The first monitor whose adapter has a
 // usable HAL device, else the last one with a usable SW device.
 BOOL SaverApp::FindWindowedAdapter(DWORD* adapterIndex) {

@@ -58,15 +58,19 @@ class SaverApp {
 
   // Saver windows and input (src/shell).
   HRESULT OpenSaverWindows();
+  void WaitForPreviewDelay();
   static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  BOOL IsPresentWindow(HWND window) const;  // a screen unit's device presents into this window
 
-  // Monitor table (src/shell).
+  // Monitor table (src/shell). The monitor queries with their single-monitor fallbacks are in
+  // shell/monitor_queries.h (MultiMonitor::EnumDisplayDevicesA, MonitorFromRect, MonitorFromWindow,
+  // GetMonitorInfoA).
   void CollectMonitors();
-  BOOL FindWindowedAdapter(DWORD* adapterIndex);
+  BOOL FindWindowedAdapter(DWORD* adapterIndex);  // *adapterIndex = (DWORD)-1 when there is none
 
   // Password (src/shell).
   void PreparePassword();
-  BOOL CheckPassword();
+  BOOL CheckPassword();  // TRUE when the user passed; on FALSE the devices have been re-created
   void RunPasswordChange();
 
   // Adapter, device and mode enumeration (src/device).

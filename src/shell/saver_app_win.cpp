@@ -62,7 +62,17 @@ HRESULT SaverApp::Create(HINSTANCE moduleInstance) {
   instance = moduleInstance;
   mode = ReadCommandLine(GetCommandLineA());
 
-  // The monitor table, the saver windows and the preview start delay come here, before Direct3D is touched.
+  CollectMonitors();
+  const bool rendering = mode == RunMode::Preview || mode == RunMode::FullScreen || mode == RunMode::Test;
+  if (rendering) {
+    const HRESULT opened = OpenSaverWindows();
+    if (FAILED(opened)) {
+      inErrorState = TRUE;
+      errorCode = opened;
+    }
+  }
+  // About half a second with the preview window alive before Direct3D is touched.
+  if (mode == RunMode::Preview && mainWindow != nullptr) WaitForPreviewDelay();
 
   direct3d = Direct3DCreate8(220);  // the Direct3D 8.1 SDK version
   if (direct3d == nullptr) {
@@ -106,8 +116,17 @@ INT SaverApp::Run() {
         RunConfigDialog();
       }
       break;
+    case RunMode::Preview:
+    case RunMode::FullScreen:
+    case RunMode::Test: {
+      const HRESULT ran = RunSaver();
+      if (FAILED(ran)) ShowError(ran);
+      break;
+    }
+    case RunMode::Password:
+      RunPasswordChange();
+      break;
     default:
-      // The rendering modes run the saver loop; Password runs the system's change-password dialog.
       break;
   }
 

@@ -1,0 +1,93 @@
+// The window procedure shared by every saver window: the input that ends the saver, F12, painting, the cursor,
+// swallowed system commands and the preview start delay's timer.
+#include "shell/input_rules.h"
+#include "shell/mouse_rule.h"
+#include "shell/saver_app.h"
+
+namespace {
+
+// Timer 1 times the preview start delay; its period in milliseconds.
+constexpr UINT_PTR kPreviewDelayTimer = 1;
+constexpr UINT kPreviewDelayMilliseconds = 500;
+
+}  // namespace
+
+LRESULT SaverApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      if (mode == RunMode::Preview || mode == RunMode::Test) Shutdown();
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      if (!inErrorState && mode == RunMode::Preview) {
+        RECT client;
+        GetClientRect(window, &client);
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      } else {
+        PaintWindow(window, dc);
+      }
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      // A window a device presents into is covered by every frame; erasing it would only flicker.
+      if (!checkingPassword && IsPresentWindow(window)) return 1;
+      break;
+    case WM_ACTIVATEAPP:
+      if (wParam == FALSE && InputEndsSaver(mode)) RequestExit();
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_F12) {
+        showStats = showStats ? FALSE : TRUE;
+        return 1;
+      }
+      if (InputEndsSaver(mode)) RequestExit();
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (InputEndsSaver(mode)) RequestExit();
+      break;
+    case WM_MOUSEMOVE:
+      if (InputEndsSaver(mode) && NoteMouseMove(&lastMousePosition, DecodePointerPosition(lParam))) {
+        ++mouseMoveCount;
+        if (MouseMovesEndSaver(mouseMoveCount)) RequestExit();
+      }
+      break;
+    case WM_SETCURSOR:
+      if (mode == RunMode::FullScreen && !checkingPassword) {
+        SetCursor(nullptr);
+        return 1;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      if (IsSwallowedSystemCommand(mode, wParam)) return 0;
+      break;
+    case WM_TIMER:
+      // Any timer message ends the delay, whatever its identifier.
+      previewDelayPending = FALSE;
+      KillTimer(window, kPreviewDelayTimer);
+      break;
+    case WM_POWERBROADCAST:
+      // While a password is required, a suspend must not end the saver without asking for it.
+      if (wParam == PBT_APMSUSPEND && verifyPassword == nullptr) RequestExit();
+      break;
+    case WM_USER:
+      SetTimer(window, kPreviewDelayTimer, kPreviewDelayMilliseconds, nullptr);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+BOOL SaverApp::IsPresentWindow(HWND window) const {
+  for (DWORD i = 0; i < unitCount; ++i) {
+    const DWORD adapterIndex = units[i].adapterIndex;
+    if (adapterIndex < adapterCount && adapters[adapterIndex] != nullptr && adapters[adapterIndex]->window == window) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
