@@ -2,6 +2,7 @@
 // device hooks on every unit, and the selection of the current unit.
 #include <cstring>
 
+#include "shell/monitor_queries.h"
 #include "shell/saver_app.h"
 
 // Takes the next free unit for an adapter, zeroed. The 9 units match the 9 monitors, so one is always free.
@@ -57,7 +58,7 @@ static void PlaceSaverWindows(SaverApp* app) {
     MonitorRecord& monitor = app->monitors[m];
     MONITORINFO info = {};
     info.cbSize = sizeof info;  // 40 bytes: the basic record without the device name
-    if (GetMonitorInfoA(monitor.monitor, &info)) monitor.screenRect = info.rcMonitor;
+    if (MultiMonitor::GetMonitorInfoA(monitor.monitor, &info)) monitor.screenRect = info.rcMonitor;
     if (app->mode == RunMode::FullScreen && monitor.window != nullptr) {
       const RECT& r = monitor.screenRect;
       SetWindowPos(monitor.window, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);

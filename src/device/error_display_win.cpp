@@ -1,6 +1,7 @@
 // Error texts, the error message box, and the error display: black saver windows with a bouncing framed box.
 #include "device/error_box.h"
 #include "device/error_texts.h"
+#include "shell/monitor_queries.h"
 #include "shell/saver_app.h"
 
 // timeGetTime of the previous error pass, in milliseconds; 0 until the first pass.
@@ -100,7 +101,7 @@ static MonitorRecord* FindBoxRecord(SaverApp* app, HWND window, MonitorRecord* n
 }
 
 void SaverApp::PaintWindow(HWND window, HDC dc) {
-  HMONITOR monitorHandle = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+  HMONITOR monitorHandle = MultiMonitor::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
   MonitorRecord* nearest = nullptr;
   for (DWORD m = 0; m < monitorCount; ++m) {
     if (monitors[m].monitor == monitorHandle) {
