@@ -1,0 +1,182 @@
+// FireworksScene's device resources: the embedded textures, cube map, renderer, effect, font, emitters and states.
+#include <new>
+
+#include "d3dx/d3dx.h"
+#include "device/text_font.h"
+#include "scene/fireworks_scene.h"
+#include "scene/scene_resources.h"
+
+namespace {
+
+// Finds an embedded resource of the executable; false when it is missing, empty or cannot be locked.
+bool FindEmbeddedBytes(const char* type, unsigned id, const void** data, DWORD* size) {
+  const HMODULE module = GetModuleHandleA(nullptr);
+  const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), type);
+  if (found == nullptr) return false;
+  const DWORD length = SizeofResource(module, found);
+  const HGLOBAL loaded = LoadResource(module, found);
+  if (length == 0 || loaded == nullptr) return false;
+  const void* bytes = LockResource(loaded);
+  if (bytes == nullptr) return false;
+  *data = bytes;
+  *size = length;
+  return true;
+}
+
+template <class Object>
+void ReleaseMember(Object*& member) {
+  if (member != nullptr) {
+    member->Release();
+    member = nullptr;
+  }
+}
+
+}  // namespace
+
+HRESULT FireworksScene::LoadEmbeddedTexture(unsigned resource, IDirect3DTexture8** texture) {
+  const void* data = nullptr;
+  DWORD size = 0;
+  if (FindEmbeddedBytes(kTextureResourceType, resource, &data, &size)) {
+    const HRESULT created = D3DXCreateTextureFromFileInMemoryEx(
+        device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+        D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr, texture);
+    if (FAILED(created)) return created;
+  }
+  return *texture != nullptr ? S_OK : E_FAIL;
+}
+
+HRESULT FireworksScene::RestoreDeviceResources() {
+  // What a failed earlier restore left behind would otherwise be overwritten and leak (default-pool leftovers
+  // would also make the next device reset fail).
+  ReleaseDeviceResources();
+
+  font = new (std::nothrow) TextFont(kOverlayFontFace, kOverlayFontPoints, kFontFlagBold);
+  if (font == nullptr) return E_OUTOFMEMORY;
+  font->CreateGlyphTexture(device);
+  font->CreateDrawResources();
+
+  emitters = new (std::nothrow) Emitter[kEmitterCount];
+  if (emitters == nullptr) return E_OUTOFMEMORY;
+
+  HRESULT result = LoadEmbeddedTexture(kWaterTextureResource, &waterTexture);
+  if (FAILED(result)) return result;
+  result = LoadEmbeddedTexture(kParticleTextureResource, &particleTexture);
+  if (FAILED(result)) return result;
+  for (IDirect3DTexture8*& face : skyFaceTextures) {
+    result = LoadEmbeddedTexture(kSkyTextureResource, &face);
+    if (FAILED(result)) return result;
+  }
+
+  if (FAILED(D3DXCreateRenderToEnvMap(device, kReflectionCubeEdge, backBufferDesc.Format, TRUE, D3DFMT_D16,
+                                      &reflectionRenderer))) {
+    return E_FAIL;
+  }
+  // A device that cannot render into the cube gets a plain one; without either the water shows no reflection.
+  if (FAILED(D3DXCreateCubeTexture(device, kReflectionCubeEdge, 1, D3DUSAGE_RENDERTARGET, backBufferDesc.Format,
+                                   D3DPOOL_DEFAULT, &reflectionCube))) {
+    reflectionCube = nullptr;
+    if (FAILED(D3DXCreateCubeTexture(device, kReflectionCubeEdge, 1, 0, backBufferDesc.Format, D3DPOOL_DEFAULT,
+                                     &reflectionCube))) {
+      reflectionCube = nullptr;
+    }
+  }
+
+  water.SetDevice(device);
+  sky.SetDevice(device);
+  for (unsigned i = 0; i < kEmitterCount; ++i) emitters[i].SetDevice(device);
+
+  SetDeviceStates();
+
+  const void* effectText = nullptr;
+  DWORD effectSize = 0;
+  if (!FindEmbeddedBytes(kEffectResourceType, kWaterEffectResource, &effectText, &effectSize)) return E_FAIL;
+  result = D3DXCreateEffect(device, effectText, effectSize, &waterEffect, nullptr);
+  if (FAILED(result)) return result;
+  waterEffect->SetMatrix("matDD", &worldMatrix);
+  waterEffect->SetMatrix("matBK", &worldMatrix);
+  waterEffect->SetTexture("texFL", waterTexture);
+  waterEffect->SetTexture("texBK", reflectionCube);
+  waterEffect->SetTechnique("T1");
+
+  sky.SetFaces(skyFaceTextures[1], skyFaceTextures[0], skyFaceTextures[3], skyFaceTextures[2], skyFaceTextures[4],
+               skyFaceTextures[5]);
+  result = water.CreateBuffers();
+  if (FAILED(result)) return result;
+  for (unsigned i = 0; i < kEmitterCount; ++i) {
+    result = emitters[i].Create(kParticlesPerEmitter);
+    if (FAILED(result)) return result;
+    emitters[i].SetTexture(particleTexture);
+  }
+  return S_OK;
+}
+
+void FireworksScene::SetDeviceStates() {
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {lightColor[0], lightColor[1], lightColor[2], lightColor[3]};
+  light.Specular = {1.0f, 1.0f, 1.0f, 0.0f};
+  light.Direction = {lightDirection[0], lightDirection[1], lightDirection[2]};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+
+  D3DMATERIAL8 material{};
+  material.Diffuse = {0.0f, 0.0f, 0.0f, 1.0f};
+  material.Specular = {0.5f, 0.5f, 0.5f, 0.0f};
+  material.Power = 20.0f;
+  device->SetMaterial(&material);
+
+  device->SetVertexShader(D3DFVF_XYZ);
+  device->SetTransform(D3DTS_VIEW, &viewMatrix);
+  device->SetTransform(D3DTS_WORLD, &worldMatrix);
+
+  // Blending stays off: the sky draws opaque; the sprites and the water's second pass switch it on themselves.
+  static const struct {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+  } kRenderStates[] = {
+      {D3DRS_LIGHTING, FALSE},          {D3DRS_SPECULARENABLE, FALSE},   {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+      {D3DRS_CULLMODE, D3DCULL_CW},     {D3DRS_SHADEMODE, D3DSHADE_GOURAUD}, {D3DRS_SRCBLEND, D3DBLEND_ONE},
+      {D3DRS_DESTBLEND, D3DBLEND_ONE},
+  };
+  for (const auto& entry : kRenderStates) device->SetRenderState(entry.state, entry.value);
+
+  static const struct {
+    D3DTEXTURESTAGESTATETYPE state;
+    DWORD value;
+  } kStageStates[] = {
+      {D3DTSS_COLOROP, D3DTOP_DISABLE},    {D3DTSS_COLORARG1, D3DTA_TEXTURE},   {D3DTSS_COLORARG2, D3DTA_CURRENT},
+      {D3DTSS_ALPHAOP, D3DTOP_DISABLE},    {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},   {D3DTSS_ALPHAARG2, D3DTA_CURRENT},
+      {D3DTSS_MINFILTER, D3DTEXF_LINEAR},  {D3DTSS_MAGFILTER, D3DTEXF_LINEAR},  {D3DTSS_MIPFILTER, D3DTEXF_POINT},
+      {D3DTSS_TEXCOORDINDEX, 0},
+  };
+  for (DWORD stage = 0; stage < 2; ++stage) {
+    for (const auto& entry : kStageStates) device->SetTextureStageState(stage, entry.state, entry.value);
+  }
+}
+
+HRESULT FireworksScene::ReleaseDeviceResources() {
+  water.ReleaseBuffers();
+  water.ClearDevice();
+  if (waterEffect != nullptr) {
+    waterEffect->OnLostDevice();
+    ReleaseMember(waterEffect);
+  }
+  ReleaseMember(reflectionCube);
+  ReleaseMember(reflectionRenderer);
+  for (IDirect3DTexture8*& face : skyFaceTextures) ReleaseMember(face);
+  ReleaseMember(particleTexture);
+  ReleaseMember(waterTexture);
+  if (emitters != nullptr) {
+    for (unsigned i = 0; i < kEmitterCount; ++i) emitters[i].ReleaseVertexBuffer();
+    for (unsigned i = 0; i < kEmitterCount; ++i) emitters[i].FreeParticles();
+    delete[] emitters;
+    emitters = nullptr;
+  }
+  if (font != nullptr) {
+    font->ReleaseDrawResources();
+    font->ReleaseGlyphTexture();
+    delete font;
+    font = nullptr;
+  }
+  return S_OK;
+}
