@@ -1,0 +1,64 @@
+# The end-to-end suite: the real lumiflare.scr under Wine, each case on a private Xvfb with a private clone of one
+# template prefix (tests/e2e/harness.py). Every tests/e2e/*_cases.py lists its cases with --list; each becomes the
+# ctest test e2e.<file>.<case>, label e2e (or its own label, such as soak, which scripts/test leaves out).
+find_program(LUMIFLARE_PYTHON3 python3 REQUIRED)
+
+# Helpers that run inside the Wine session beside the saver.
+add_executable(e2e_probe ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/probe_win.cpp)
+add_executable(e2e_preview_host WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/preview_host_win.cpp)
+set_target_properties(e2e_preview_host PROPERTIES LINK_FLAGS "-mconsole")
+add_library(e2e_mpr_standin SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/mpr_standin_win.c
+            ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/mpr_standin.def)
+set_target_properties(e2e_mpr_standin PROPERTIES OUTPUT_NAME mpr PREFIX "" SUFFIX ".dll"
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/standins)
+target_link_libraries(e2e_probe PRIVATE user32 gdi32)
+target_link_libraries(e2e_preview_host PRIVATE user32 gdi32)
+foreach(helper e2e_probe e2e_preview_host)
+  set_target_properties(${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/bin)
+endforeach()
+# The device-reset stand-in, when its source exists.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/d3d8_reset_standin_win.cpp)
+  add_library(e2e_d3d8_standin SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/d3d8_reset_standin_win.cpp
+              ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/d3d8_reset_standin.def)
+  set_target_properties(e2e_d3d8_standin PROPERTIES OUTPUT_NAME d3d8 PREFIX "" SUFFIX ".dll"
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/standins)
+endif()
+
+set(LUMIFLARE_E2E_ENVIRONMENT
+    "LUMIFLARE_SAVER=${CMAKE_BINARY_DIR}/lumiflare.scr"
+    "LUMIFLARE_E2E_BIN=${CMAKE_BINARY_DIR}/e2e/bin"
+    "LUMIFLARE_E2E_STANDINS=${CMAKE_BINARY_DIR}/e2e/standins"
+    "LUMIFLARE_E2E_WORK=${CMAKE_BINARY_DIR}/e2e")
+
+add_test(NAME e2e.template COMMAND ${LUMIFLARE_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e/harness.py --make-template)
+set_tests_properties(e2e.template PROPERTIES FIXTURES_SETUP e2e_template LABELS "e2e;soak" TIMEOUT 300
+                     ENVIRONMENT "${LUMIFLARE_E2E_ENVIRONMENT}")
+
+file(GLOB LUMIFLARE_E2E_CASE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_cases.py)
+foreach(case_file ${LUMIFLARE_E2E_CASE_FILES})
+  get_filename_component(case_group ${case_file} NAME_WE)
+  string(REGEX REPLACE "_cases$" "" case_group ${case_group})
+  execute_process(COMMAND ${LUMIFLARE_PYTHON3} ${case_file} --list OUTPUT_VARIABLE case_lines
+                  RESULT_VARIABLE listed)
+  if(NOT listed EQUAL 0)
+    message(WARNING "e2e: ${case_file} --list failed; its cases are not registered")
+    continue()
+  endif()
+  string(REPLACE "\n" ";" case_lines "${case_lines}")
+  foreach(case_line ${case_lines})
+    # "name timeout label"
+    string(REPLACE " " ";" case_fields "${case_line}")
+    list(LENGTH case_fields field_count)
+    if(field_count LESS 3)
+      continue()
+    endif()
+    list(GET case_fields 0 case_name)
+    list(GET case_fields 1 case_timeout)
+    list(GET case_fields 2 case_label)
+    add_test(NAME e2e.${case_group}.${case_name}
+             COMMAND ${LUMIFLARE_PYTHON3} ${case_file} --case ${case_name})
+    set_tests_properties(e2e.${case_group}.${case_name} PROPERTIES LABELS ${case_label}
+                         FIXTURES_REQUIRED e2e_template TIMEOUT ${case_timeout} SKIP_RETURN_CODE 77
+                         ENVIRONMENT "${LUMIFLARE_E2E_ENVIRONMENT}")
+  endforeach()
+endforeach()

@@ -1,0 +1,454 @@
+#!/usr/bin/env python3
+"""End-to-end harness: drives the real lumiflare.scr under Wine on a private Xvfb, as a user's system would.
+
+Writing cases. A file tests/e2e/<group>_cases.py imports this module, defines functions decorated with
+@case(timeout=SECONDS, label="e2e") that take a Session, and ends with `main()`. cmake/windows/e2e.cmake registers
+every case as the ctest test e2e.<group>.<function name> (`<file> --list` prints them), run as `<file> --case NAME`.
+A case passes by returning, fails by raising (check() raises CaseFailure with a message), and is skipped (exit 77)
+by raising Skip. Each case is bounded: every wait below has a timeout, and ctest's TIMEOUT is the case's.
+
+A Session (one per case) owns:
+  - a private Xvfb (`screens`, optionally +xinerama) and a private Wine prefix cloned from the template prefix that
+    the fixture test e2e.template makes once (`harness.py --make-template`); the clone is removed after a pass;
+  - the artefact folder build/<windows build>/e2e/artefacts/<group>.<case>/: screenshots, the saver's output, notes.
+Its helpers:
+  start_saver(*switches, env=None)  the saver as a Popen (its Linux pid is the Windows process itself)
+  wait_exit(process, seconds)       exit code, or None when still running after `seconds`
+  alive(process)                    still running?
+  windows()                         top-level windows and their children as dicts (e2e_probe windows)
+  wait_window(seconds, **match)     the first window whose fields match (class_="...", text="...", ...)
+  monitors(), cursor()              what the system reports (e2e_probe)
+  post(hwnd, message, w, l)         PostMessageA from another process
+  activate_other(ms)                another window takes the activation for `ms` milliseconds
+  key(*names), click(x, y), move(x, y)   real X input through XTEST (xdotool)
+  screenshot(label) -> Picture      the whole screen, kept as <label>.png; Picture.crop(rect) and statistics
+  registry_has(key)                 whether a registry key exists in the prefix (wine reg query)
+  wine(*args, seconds)              any Windows program in the session; returns (exit code, output)
+  install_system_dll(path, name)    puts a stand-in DLL into the prefix's system directory
+  set_windows_version(version)      e.g. "win98", before the saver starts
+  note(text)                        appends a line to notes.txt in the artefacts (figures, findings)
+Window dicts have: hwnd, parent, pid, id, class_, text, style, exstyle, visible, rect and client (left, top, right,
+bottom in screen pixels), image (static controls: a bitmap is set), foreground, and kind ("window" or "child").
+
+Environment (set by e2e.cmake): LUMIFLARE_SAVER, LUMIFLARE_E2E_BIN (helper executables), LUMIFLARE_E2E_STANDINS
+(stand-in DLLs), LUMIFLARE_E2E_WORK (template, clones, artefacts).
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+SAVER_CLASS = "D3DSaverWndClass"
+DISPLAY_NAME = "Lumiflare Screensaver (Demo Version)"
+SKIP_CODE = 77
+
+WM_CLOSE = 0x0010
+WM_SYSCOMMAND = 0x0112
+SC_CLOSE = 0xF060
+
+
+class CaseFailure(AssertionError):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise CaseFailure(message)
+
+
+def work_dir():
+    return os.environ.get("LUMIFLARE_E2E_WORK") or os.path.join(os.getcwd(), "e2e")
+
+
+def template_dir():
+    return os.path.join(work_dir(), "template")
+
+
+def wine_environment(prefix, display, overrides=""):
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": prefix,
+        "WINEARCH": "win32",
+        "WINEDEBUG": env.get("LUMIFLARE_E2E_WINEDEBUG", "-all"),
+        "WINEDLLOVERRIDES": "mscoree,mshtml=" + (";" + overrides if overrides else ""),
+        "DISPLAY": display,
+    })
+    return env
+
+
+def start_xvfb(screens, xinerama):
+    read_end, write_end = os.pipe()
+    command = ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"]
+    for index, (width, height) in enumerate(screens):
+        command += ["-screen", str(index), f"{width}x{height}x24"]
+    if xinerama:
+        command.append("+xinerama")
+    server = subprocess.Popen(command, pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 10
+    os.set_blocking(read_end, False)
+    while time.monotonic() < deadline and not number.endswith(b"\n"):
+        try:
+            chunk = os.read(read_end, 16)
+            if chunk == b"":
+                break
+            number += chunk
+        except BlockingIOError:
+            time.sleep(0.02)
+    os.close(read_end)
+    if not number.strip():
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number.decode().strip()
+
+
+class Picture:
+    """An RGB image read from a screenshot (via ImageMagick's PPM output)."""
+
+    def __init__(self, width, height, data, path=None):
+        self.width, self.height, self.data, self.path = width, height, data, path
+
+    @staticmethod
+    def load(path, rect=None):
+        command = ["convert", path]
+        if rect is not None:
+            left, top, right, bottom = rect
+            command += ["-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage"]
+        output = subprocess.run(command + ["ppm:-"], capture_output=True, check=True, timeout=30).stdout
+        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", output)
+        width, height = int(match.group(1)), int(match.group(2))
+        return Picture(width, height, output[match.end():match.end() + width * height * 3], path)
+
+    def crop(self, rect):
+        return Picture.load(self.path, rect)
+
+    def pixel(self, x, y):
+        offset = (y * self.width + x) * 3
+        return tuple(self.data[offset:offset + 3])
+
+    def mean(self):
+        return sum(self.data) / max(len(self.data), 1)
+
+    def fraction(self, predicate):
+        """The share of pixels (r, g, b) for which predicate holds."""
+        count = 0
+        for offset in range(0, len(self.data), 3):
+            if predicate(self.data[offset], self.data[offset + 1], self.data[offset + 2]):
+                count += 1
+        return count / max(self.width * self.height, 1)
+
+    def bright_fraction(self, level=160):
+        return self.fraction(lambda r, g, b: max(r, g, b) >= level)
+
+    def distinct_colours(self):
+        return len({self.data[o:o + 3] for o in range(0, len(self.data), 3)})
+
+    def differing_fraction(self, other, tolerance=24):
+        count = 0
+        for offset in range(0, min(len(self.data), len(other.data)), 3):
+            if max(abs(self.data[offset + k] - other.data[offset + k]) for k in range(3)) > tolerance:
+                count += 1
+        return count / max(self.width * self.height, 1)
+
+
+class Session:
+    def __init__(self, name, screens=((1024, 768),), xinerama=False):
+        self.name = name
+        self.artefacts = os.path.join(work_dir(), "artefacts", name)
+        shutil.rmtree(self.artefacts, ignore_errors=True)
+        os.makedirs(self.artefacts)
+        self.prefix = os.path.join(work_dir(), "prefixes", name)
+        self.saver = os.environ.get("LUMIFLARE_SAVER", "lumiflare.scr")
+        self.bin = os.environ.get("LUMIFLARE_E2E_BIN", os.path.join(work_dir(), "bin"))
+        self.standins = os.environ.get("LUMIFLARE_E2E_STANDINS", os.path.join(work_dir(), "standins"))
+        self.overrides = ""
+        self.processes = []
+        self.screenshots = 0
+        clone_prefix(template_dir(), self.prefix)
+        self.xvfb, self.display = start_xvfb(screens, xinerama)
+        self.env = wine_environment(self.prefix, self.display)
+        # A persistent server keeps every later Wine start short; it goes with close().
+        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+
+    # Wine programs -------------------------------------------------------------------------------------------------
+    def wine(self, *args, seconds=30, env=None):
+        # Output goes to a file: Wine's helper processes (services, desktop) inherit it and outlive the program,
+        # so a pipe would stay open after the program ended.
+        with tempfile.TemporaryFile() as output:
+            completed = subprocess.run(["wine", *args], env=env or self.env, stdin=subprocess.DEVNULL, stdout=output,
+                                       stderr=subprocess.DEVNULL, timeout=seconds)
+            output.seek(0)
+            return completed.returncode, output.read().decode("latin-1")
+
+    def start_program(self, *args, env=None, label="program"):
+        log = open(os.path.join(self.artefacts, f"{label}.log"), "ab")
+        process = subprocess.Popen(["wine", *args], env=env or self.env, stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT)
+        self.processes.append(process)
+        return process
+
+    def start_saver(self, *switches, env=None):
+        self.note(f"saver {' '.join(switches) or '(no switch)'}")
+        return self.start_program(self.saver, *switches, env=env, label="saver")
+
+    def start_preview_host(self, width=152, height=112):
+        """Starts e2e_preview_host; returns (process, host hwnd)."""
+        output_path = os.path.join(self.artefacts, "host.log")
+        output = open(output_path, "wb")
+        process = subprocess.Popen(["wine", os.path.join(self.bin, "e2e_preview_host.exe"), str(width), str(height)],
+                                   env=self.env, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
+        self.processes.append(process)
+
+        def host_handle():
+            with open(output_path, "rb") as stream:
+                match = re.search(rb"host hwnd=(\d+)", stream.read())
+            return int(match.group(1)) if match else None
+
+        handle = wait_until(host_handle, 20)
+        check(handle is not None, "the preview host did not report its window")
+        return process, handle
+
+    @staticmethod
+    def wait_exit(process, seconds):
+        try:
+            return process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    @staticmethod
+    def alive(process):
+        return process.poll() is None
+
+    # What the system reports -------------------------------------------------------------------------------------
+    def probe(self, *args):
+        code, output = self.wine(os.path.join(self.bin, "e2e_probe.exe"), *args)
+        check(code == 0, f"e2e_probe {' '.join(args)} failed ({code}): {output}")
+        return [parse_probe_line(line) for line in output.splitlines() if "=" in line]
+
+    def windows(self):
+        return self.probe("windows")
+
+    def wait_window(self, seconds, **match):
+        def found():
+            for window in self.windows():
+                if all(window.get(key) == value for key, value in match.items()):
+                    return window
+            return None
+
+        window = wait_until(found, seconds, interval=0.5)
+        check(window is not None, f"no window with {match} within {seconds} s; windows: {self.windows()}")
+        return window
+
+    def monitors(self):
+        return self.probe("monitors")
+
+    def cursor(self):
+        return self.probe("cursor")[0]
+
+    def post(self, hwnd, message, wparam=0, lparam=0):
+        result = self.probe("post", str(hwnd), str(message), str(wparam), str(lparam))
+        check(result and result[0].get("ok") == 1, f"PostMessage to {hwnd} failed")
+
+    def activate_other(self, milliseconds=1500):
+        return self.probe("activate", str(milliseconds))
+
+    # Input ---------------------------------------------------------------------------------------------------------
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=20, stdout=subprocess.DEVNULL)
+
+    def key(self, *names):
+        for name in names:
+            self.xdotool("key", name)
+            time.sleep(0.15)
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", str(x), str(y))
+        time.sleep(0.2)
+        self.xdotool("click", str(button))
+
+    def move(self, x, y):
+        self.xdotool("mousemove", str(x), str(y))
+
+    # Output --------------------------------------------------------------------------------------------------------
+    def screenshot(self, label):
+        self.screenshots += 1
+        path = os.path.join(self.artefacts, f"{self.screenshots:02d}-{label}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return Picture.load(path)
+
+    def registry_has(self, key):
+        code, _ = self.wine("reg", "query", key)
+        return code == 0
+
+    def note(self, text):
+        with open(os.path.join(self.artefacts, "notes.txt"), "a") as stream:
+            stream.write(f"{time.strftime('%H:%M:%S')} {text}\n")
+
+    # Prefix set-up -------------------------------------------------------------------------------------------------
+    def install_system_dll(self, path, name):
+        target = os.path.join(self.prefix, "drive_c", "windows", "system32", name.lower())
+        if os.path.lexists(target):
+            os.unlink(target)  # never write through a link shared with the template
+        shutil.copyfile(path, target)
+        base = os.path.splitext(name.lower())[0]
+        self.overrides = ";".join(filter(None, [self.overrides, f"{base}=n"]))
+        self.env = wine_environment(self.prefix, self.display, self.overrides)
+
+    def set_windows_version(self, version):
+        code, output = self.wine("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/t", "REG_SZ", "/d", version,
+                                 "/f")
+        check(code == 0, f"could not set the Windows version {version}: {output}")
+
+    def close(self, passed):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+        for process in self.processes:
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
+        self.xvfb.kill()
+        self.xvfb.wait(timeout=10)
+        if passed:
+            shutil.rmtree(self.prefix, ignore_errors=True)
+
+
+def wait_until(function, seconds, interval=0.2):
+    """Calls function until it returns something truthy or `seconds` pass; returns the last result."""
+    deadline = time.monotonic() + seconds
+    while True:
+        result = function()
+        if result or time.monotonic() >= deadline:
+            return result
+        time.sleep(interval)
+
+
+def parse_probe_line(line):
+    kind, _, rest = line.partition(" ")
+    entry = {"kind": kind}
+    for key, value in re.findall(r'(\w+)=("[^"]*"|\S+)', rest):
+        if value.startswith('"'):
+            entry["class_" if key == "class" else key] = value[1:-1]
+        elif key in ("rect", "client"):
+            entry[key] = tuple(int(v) for v in value.split(","))
+        else:
+            entry[key] = int(value, 0)
+    return entry
+
+
+def clone_prefix(template, clone):
+    """Hard-links the template's files (Wine only reads them) and copies what a run writes: the registry files."""
+    check(os.path.isfile(os.path.join(template, "system.reg")), f"no template prefix at {template} (e2e.template)")
+    shutil.rmtree(clone, ignore_errors=True)
+    os.makedirs(os.path.dirname(clone), exist_ok=True)
+    subprocess.run(["cp", "-al", template, clone], check=True, timeout=120)
+    for name in os.listdir(clone):
+        if name.endswith(".reg"):
+            path = os.path.join(clone, name)
+            os.unlink(path)
+            shutil.copyfile(os.path.join(template, name), path)
+    for ini in ("win.ini", "system.ini"):
+        path = os.path.join(clone, "drive_c", "windows", ini)
+        if os.path.exists(path):
+            os.unlink(path)
+            shutil.copyfile(os.path.join(template, "drive_c", "windows", ini), path)
+
+
+def make_template():
+    template = template_dir()
+    if os.path.isfile(os.path.join(template, "system.reg")):
+        return 0
+    shutil.rmtree(template, ignore_errors=True)
+    os.makedirs(os.path.dirname(template), exist_ok=True)
+    xvfb, display = start_xvfb(((1024, 768),), False)
+    try:
+        env = wine_environment(template, display)
+        subprocess.run(["wineboot", "--init"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=240)
+        # Wine draws the window frames itself (there is no window manager on the Xvfb): captions and close
+        # buttons show in the screenshots and take clicks.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/t", "REG_SZ",
+                        "/d", "N", "/f"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=240)
+    finally:
+        xvfb.kill()
+        xvfb.wait(timeout=10)
+    return 0 if os.path.isfile(os.path.join(template, "system.reg")) else 1
+
+
+# Cases ---------------------------------------------------------------------------------------------------------------
+_cases = {}
+
+
+def register_case(name, function, timeout=60, label="e2e", screens=((1024, 768),), xinerama=False):
+    """Registers function(session) as the case `name` (for cases made from a table)."""
+    _cases[name] = (function, timeout, label, screens, xinerama)
+
+
+def case(timeout=60, label="e2e", screens=((1024, 768),), xinerama=False):
+    """Decorator: the function(session) is the case of its own name."""
+    def register(function):
+        register_case(function.__name__, function, timeout, label, screens, xinerama)
+        return function
+
+    return register
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--case")
+    parser.add_argument("--make-template", action="store_true")
+    arguments = parser.parse_args()
+    if arguments.make_template:
+        return make_template()
+    if arguments.list:
+        for name, (_, timeout, label, _, _) in _cases.items():
+            print(f"{name} {timeout} {label}")
+        return 0
+    if arguments.case not in _cases:
+        print(f"unknown case {arguments.case}; cases: {', '.join(_cases)}")
+        return 2
+    function, _, _, screens, xinerama = _cases[arguments.case]
+    group = os.path.basename(sys.argv[0]).replace("_cases.py", "")
+    session = Session(f"{group}.{arguments.case}", screens=screens, xinerama=xinerama)
+    passed = False
+    try:
+        function(session)
+        passed = True
+        print(f"passed; artefacts in {session.artefacts}")
+        return 0
+    except Skip as skip:
+        passed = True
+        print(f"skipped: {skip}")
+        return SKIP_CODE
+    except CaseFailure as failure:
+        print(f"FAILED: {failure}\nartefacts in {session.artefacts}")
+        return 1
+    except Exception:  # a broken harness or tool fails the case with its trace
+        traceback.print_exc()
+        print(f"artefacts in {session.artefacts}")
+        return 1
+    finally:
+        session.close(passed)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
