@@ -26,6 +26,7 @@ class DeviceTestApp : public SaverApp {
   HRESULT createResourcesResult = S_OK;
   HRESULT restoreResult = S_OK;
   int restoreFailuresLeft = 0;  // the next n restores fail with E_FAIL
+  std::vector<int> presentsBeforeDraw;  // Present calls on all devices so far, at every DrawFrame
 
   std::string DeviceTag() const {
     for (std::size_t i = 0; i < fakeDirect3D->devices.size(); ++i) {
@@ -65,6 +66,9 @@ class DeviceTestApp : public SaverApp {
   }
   HRESULT DrawFrame() override {
     hooks.push_back("Draw" + DeviceTag());
+    int presents = 0;
+    for (const auto& created : fakeDirect3D->devices) presents += created->CountOf("Present");
+    presentsBeforeDraw.push_back(presents);
     return S_OK;
   }
   HRESULT OnFrameStart() override {
