@@ -7,22 +7,21 @@ find_program(LUMIFLARE_PYTHON3 python3 REQUIRED)
 add_executable(e2e_probe ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/probe_win.cpp)
 add_executable(e2e_preview_host WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/preview_host_win.cpp)
 set_target_properties(e2e_preview_host PROPERTIES LINK_FLAGS "-mconsole")
-add_library(e2e_mpr_standin SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/mpr_standin_win.c
+# Stand-in DLLs are modules: no import library to clash with the system's of the same name.
+add_library(e2e_mpr_standin MODULE ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/mpr_standin_win.c
             ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/mpr_standin.def)
 set_target_properties(e2e_mpr_standin PROPERTIES OUTPUT_NAME mpr PREFIX "" SUFFIX ".dll"
-                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/standins)
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/standins/mpr)
 target_link_libraries(e2e_probe PRIVATE user32 gdi32)
 target_link_libraries(e2e_preview_host PRIVATE user32 gdi32)
 foreach(helper e2e_probe e2e_preview_host)
   set_target_properties(${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/bin)
 endforeach()
-# The device-reset stand-in, when its source exists.
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/d3d8_reset_standin_win.cpp)
-  add_library(e2e_d3d8_standin SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/d3d8_reset_standin_win.cpp
-              ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/d3d8_reset_standin.def)
-  set_target_properties(e2e_d3d8_standin PROPERTIES OUTPUT_NAME d3d8 PREFIX "" SUFFIX ".dll"
-                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/standins)
-endif()
+# The device-reset stand-in for the soak and the bench.
+add_library(e2e_d3d8_reset_standin MODULE ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/d3d8_reset_standin_win.c
+            ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/d3d8_reset_standin.def)
+set_target_properties(e2e_d3d8_reset_standin PROPERTIES OUTPUT_NAME d3d8 PREFIX "" SUFFIX ".dll"
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/standins/d3d8_reset)
 
 set(LUMIFLARE_E2E_ENVIRONMENT
     "LUMIFLARE_SAVER=${CMAKE_BINARY_DIR}/lumiflare.scr"

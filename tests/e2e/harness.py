@@ -131,7 +131,16 @@ class Picture:
         return Picture(width, height, output[match.end():match.end() + width * height * 3], path)
 
     def crop(self, rect):
-        return Picture.load(self.path, rect)
+        """The part (left, top, right, bottom) of this picture, clipped to it."""
+        left, top = max(rect[0], 0), max(rect[1], 0)
+        right, bottom = min(rect[2], self.width), min(rect[3], self.height)
+        rows = [self.data[(y * self.width + left) * 3:(y * self.width + right) * 3] for y in range(top, bottom)]
+        return Picture(max(right - left, 0), max(bottom - top, 0), b"".join(rows), self.path)
+
+    def crop_relative(self, left, top, right, bottom):
+        """The part given in fractions (0..1) of the width and height."""
+        return self.crop((int(left * self.width), int(top * self.height), int(right * self.width),
+                          int(bottom * self.height)))
 
     def pixel(self, x, y):
         offset = (y * self.width + x) * 3
@@ -306,6 +315,30 @@ class Session:
         base = os.path.splitext(name.lower())[0]
         self.overrides = ";".join(filter(None, [self.overrides, f"{base}=n"]))
         self.env = wine_environment(self.prefix, self.display, self.overrides)
+
+    def use_d3d8_standin(self, reset_ms=0):
+        """Runs the saver from C:\\e2e beside the stand-in d3d8.dll (tests/e2e/helpers/d3d8_reset_standin_win.c) and a
+        copy of the system's Direct3D 8 as realdx8.dll: every Present and Reset is counted into the record file
+        (read with standin_records()), and with reset_ms > 0 a device reset is asked for every reset_ms ms."""
+        folder = os.path.join(self.prefix, "drive_c", "e2e")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copyfile(self.saver, os.path.join(folder, "lumiflare.scr"))
+        shutil.copyfile(os.path.join(self.standins, "d3d8_reset", "d3d8.dll"), os.path.join(folder, "d3d8.dll"))
+        shutil.copyfile(os.path.join(self.prefix, "drive_c", "windows", "system32", "d3d8.dll"),
+                        os.path.join(folder, "realdx8.dll"))
+        self.saver = os.path.join(folder, "lumiflare.scr")
+        self.record = os.path.join(self.artefacts, "d3d8-record.txt")
+        self.overrides = ";".join(filter(None, [self.overrides, "d3d8=n,b"]))
+        self.env = wine_environment(self.prefix, self.display, self.overrides)
+        self.env["LUMIFLARE_E2E_RECORD"] = self.record
+        self.env["LUMIFLARE_E2E_RESET_MS"] = str(reset_ms)
+
+    def standin_records(self):
+        """The stand-in's lines as dicts: t (seconds since Direct3DCreate8), presents, resets, failed_resets."""
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as stream:
+            return [{key: float(value) for key, value in re.findall(r"(\w+)=([\d.]+)", line)} for line in stream]
 
     def set_windows_version(self, version):
         code, output = self.wine("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/t", "REG_SZ", "/d", version,

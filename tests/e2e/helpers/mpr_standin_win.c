@@ -5,7 +5,7 @@
 
 #include <stdio.h>
 
-__declspec(dllexport) DWORD WINAPI PwdChangePasswordA(LPCSTR provider, HWND owner, DWORD reserved1,
+DWORD WINAPI PwdChangePasswordA(LPCSTR provider, HWND owner, DWORD reserved1,
                                                       DWORD reserved2) {
   char path[MAX_PATH];
   if (GetEnvironmentVariableA("LUMIFLARE_E2E_RECORD", path, sizeof path) == 0) return 0;
