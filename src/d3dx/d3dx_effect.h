@@ -27,7 +27,7 @@ class ID3DXEffect : public IUnknown {
   // D3DXERR_NOTFOUND for an unknown name, D3DERR_INVALIDCALL for a parameter of another kind or a null value.
   virtual HRESULT STDMETHODCALLTYPE SetMatrix(LPCSTR name, const D3DXMATRIX* matrix) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetMatrix(LPCSTR name, D3DXMATRIX* matrix) = 0;
-  // texture may be null (the pass then sets no texture on its stage).
+  // texture may be null: the pass then leaves its stage without a texture.
   virtual HRESULT STDMETHODCALLTYPE SetTexture(LPCSTR name, IDirect3DBaseTexture8* texture) = 0;
   // The first technique is current after creation. D3DXERR_NOTFOUND for an unknown name.
   virtual HRESULT STDMETHODCALLTYPE SetTechnique(LPCSTR name) = 0;

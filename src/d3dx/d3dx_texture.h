@@ -23,7 +23,7 @@ struct D3DXIMAGE_INFO {
 // below the top are built with mipFilter. format: D3DFMT_UNKNOWN for the file's own; when the device refuses that
 // format for the usage (CheckDeviceFormat), R8G8B8 and A8R8G8B8 fall back to X8R8G8B8 and X8R8G8B8 to A8R8G8B8.
 // pool: as asked; D3DPOOL_DEFAULT textures are filled through a system-memory copy. colorKey: 0 for none, else
-// texels of that ARGB colour (alpha included) become 0. palette must be null.
+// texels of that ARGB colour (alpha included) become 0. palette is not used (no palettised formats).
 // Errors: D3DXERR_INVALIDDATA / D3DXERR_UNSUPPORTEDFORMAT for the file, D3DERR_INVALIDCALL for arguments, the
 // device's codes for creation and locking; *texture is null after any failure.
 HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void* data, UINT dataSize,

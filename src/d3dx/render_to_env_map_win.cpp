@@ -1,0 +1,140 @@
+// Rendering into the faces of a cube texture: keeps and restores the device's target, depth surface and viewport.
+#include <new>
+
+#include "d3dx/com_object_win.h"
+#include "d3dx/d3dx_env_map.h"
+
+namespace {
+
+class RenderToEnvMap final : public ID3DXRenderToEnvMap {
+ public:
+  RenderToEnvMap(IDirect3DDevice8* device, const D3DXRTE_DESC& desc) : device_(device), desc_(desc) {
+    device_->AddRef();
+  }
+
+  HRESULT CreateDepthSurface() {
+    if (!desc_.DepthStencil || depth_ != nullptr) return S_OK;
+    return device_->CreateDepthStencilSurface(desc_.Size, desc_.Size, desc_.DepthStencilFormat, D3DMULTISAMPLE_NONE,
+                                              &depth_);
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** result) override {
+    return QueryUnknownOnly(this, riid, result);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) {
+      if (inCube_) End();
+      ReleaseAndClear(depth_);
+      ReleaseAndClear(device_);
+      delete this;
+    }
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) override {
+    if (device == nullptr) return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *device = device_;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetDesc(D3DXRTE_DESC* desc) override {
+    if (desc == nullptr) return D3DERR_INVALIDCALL;
+    *desc = desc_;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE BeginCube(IDirect3DCubeTexture8* cube) override {
+    if (inCube_ || cube == nullptr) return D3DERR_INVALIDCALL;
+    if (desc_.DepthStencil && depth_ == nullptr) return D3DERR_INVALIDCALL;  // lost and not reset
+    D3DSURFACE_DESC face;
+    if (FAILED(cube->GetLevelDesc(0, &face)) || face.Width != desc_.Size || face.Format != desc_.Format ||
+        !(face.Usage & D3DUSAGE_RENDERTARGET))
+      return D3DERR_INVALIDCALL;
+    HRESULT result = device_->GetRenderTarget(&savedTarget_);
+    if (FAILED(result)) return result;
+    // A device without a depth surface answers D3DERR_NOTFOUND; End then restores "none".
+    if (FAILED(device_->GetDepthStencilSurface(&savedDepth_))) savedDepth_ = nullptr;
+    result = device_->GetViewport(&savedViewport_);
+    if (SUCCEEDED(result)) result = device_->BeginScene();
+    if (FAILED(result)) {
+      ReleaseAndClear(savedTarget_);
+      ReleaseAndClear(savedDepth_);
+      return result;
+    }
+    cube_ = cube;
+    cube_->AddRef();
+    inCube_ = true;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE Face(D3DCUBEMAP_FACES face) override {
+    if (!inCube_ || face < D3DCUBEMAP_FACE_POSITIVE_X || face > D3DCUBEMAP_FACE_NEGATIVE_Z)
+      return D3DERR_INVALIDCALL;
+    IDirect3DSurface8* surface = nullptr;
+    HRESULT result = cube_->GetCubeMapSurface(face, 0, &surface);
+    if (FAILED(result)) return result;
+    result = device_->SetRenderTarget(surface, depth_);
+    surface->Release();
+    if (FAILED(result)) return result;
+    D3DVIEWPORT8 viewport = {0, 0, desc_.Size, desc_.Size, 0.0f, 1.0f};
+    return device_->SetViewport(&viewport);
+  }
+
+  HRESULT STDMETHODCALLTYPE End() override {
+    if (!inCube_) return D3DERR_INVALIDCALL;
+    HRESULT result = device_->EndScene();
+    const HRESULT targetResult = device_->SetRenderTarget(savedTarget_, savedDepth_);
+    if (SUCCEEDED(result)) result = targetResult;
+    const HRESULT viewportResult = device_->SetViewport(&savedViewport_);
+    if (SUCCEEDED(result)) result = viewportResult;
+    ReleaseAndClear(savedTarget_);
+    ReleaseAndClear(savedDepth_);
+    ReleaseAndClear(cube_);
+    inCube_ = false;
+    return result;
+  }
+
+  HRESULT STDMETHODCALLTYPE OnLostDevice() override {
+    if (inCube_) End();
+    ReleaseAndClear(depth_);
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE OnResetDevice() override { return CreateDepthSurface(); }
+
+ private:
+  ~RenderToEnvMap() = default;
+
+  ULONG references_ = 1;
+  IDirect3DDevice8* device_;
+  D3DXRTE_DESC desc_;
+  IDirect3DSurface8* depth_ = nullptr;  // default pool: released at OnLostDevice
+  // Between BeginCube and End:
+  bool inCube_ = false;
+  IDirect3DCubeTexture8* cube_ = nullptr;
+  IDirect3DSurface8* savedTarget_ = nullptr;
+  IDirect3DSurface8* savedDepth_ = nullptr;
+  D3DVIEWPORT8 savedViewport_ = {};
+};
+
+}  // namespace
+
+HRESULT WINAPI D3DXCreateRenderToEnvMap(IDirect3DDevice8* device, UINT size, D3DFORMAT format, BOOL depthStencil,
+                                        D3DFORMAT depthStencilFormat, ID3DXRenderToEnvMap** renderer) {
+  if (renderer == nullptr) return D3DERR_INVALIDCALL;
+  *renderer = nullptr;
+  if (device == nullptr || size == 0) return D3DERR_INVALIDCALL;
+  const D3DXRTE_DESC desc = {size, format, depthStencil, depthStencilFormat};
+  auto* created = new (std::nothrow) RenderToEnvMap(device, desc);
+  if (created == nullptr) return E_OUTOFMEMORY;
+  const HRESULT result = created->CreateDepthSurface();
+  if (FAILED(result)) {
+    created->Release();
+    return result;
+  }
+  *renderer = created;
+  return S_OK;
+}
