@@ -31,8 +31,12 @@ inline void ShadeWaterVertex(const RefractionEntry* table, float invSize, float 
   float ez = eye.z - pz;
   NormaliseInPlace(ex, ey, ez);
 
-  // Truncation toward zero: anything below 1/255 (edge-on or from below) takes entry 0 or a copy of it.
-  const int index = static_cast<int>(255.0f * (ex * nx + ey * ny + ez * nz));
+  // Truncation toward zero: anything below 1/255 (edge-on or from below) takes entry 0 or a copy of it. The clamp
+  // to -256..255 changes no finite result; it keeps a non-finite one (a corrupted field) inside the table.
+  float scaled = 255.0f * (ex * nx + ey * ny + ez * nz);
+  scaled = scaled > -256.0f ? scaled : -256.0f;
+  scaled = scaled < 255.0f ? scaled : 255.0f;
+  const int index = static_cast<int>(scaled);
   const RefractionEntry& entry = table[index];
 
   // Refracted ray, pointing into the water.
@@ -67,3 +71,8 @@ inline void ShadeWaterVertex(const RefractionEntry* table, float invSize, float 
   out->u = u;
   out->v = v;
 }
+
+// The same optics for one grid row: count vertices (a multiple of 4) at x positions px[i], heights py[i] and the
+// row's z, with normals normalise(nxRaw[i], 1, nzRaw[i]). Writes out[0..count-1] exactly as ShadeWaterVertex would.
+void ShadeWaterRow(const RefractionEntry* table, float invSize, const float* px, const float* py, float pz,
+                   const float* nxRaw, const float* nzRaw, const D3DXVECTOR3& eye, WaterVertex* out, int count);

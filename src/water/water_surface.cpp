@@ -100,37 +100,67 @@ void WaterSurface::StepVelocities() {
   meanHeight = sum / static_cast<float>(vertexCount);
 }
 
+namespace {
+
+// A row's heights with one wrapped neighbour at each end: padded[0] is column 63, padded[1 + x] column x,
+// padded[65] column 0, so that columns x - 1, x and x + 1 are padded[x], padded[x + 1] and padded[x + 2].
+void PadRow(const WaterCell* row, float padded[kWaterGridEdge + 2]) {
+  padded[0] = row[kWaterGridMask].height;
+  for (std::uint32_t x = 0; x < kWaterGridEdge; ++x) padded[x + 1] = row[x].height;
+  padded[kWaterGridEdge + 1] = row[0].height;
+}
+
+}  // namespace
+
 void WaterSurface::StepHeights(const D3DXVECTOR3& eye, WaterVertex* vertices) {
   if (!cells) return;
   const float spacing = size * kGridSpacingPerSize;
   const float start = -size / 2.0f;
+  constexpr std::uint32_t kLast = kWaterGridMask;
+  // One row at a time: first the new heights, then the normals, then the optics of the whole row. The normal of
+  // cell (x, y) reads the heights as an in-place scan would leave them: rows below already new (row 63 still old
+  // when y = 0), rows above still old (row 0 already new when y = 63); in its own row, the left neighbour new (cell
+  // 63 still old when x = 0) and the right one old (cell 0 already new when x = 63). Reading the rows above and
+  // below straight from the field gives exactly that, as does pairing the row's new and old heights below.
+  float below[kWaterGridEdge + 2];
+  float above[kWaterGridEdge + 2];
+  float oldHeights[kWaterGridEdge];
+  float heights[kWaterGridEdge];
+  float leftHeights[kWaterGridEdge];
+  float rightHeights[kWaterGridEdge];
+  float normalX[kWaterGridEdge];
+  float normalZ[kWaterGridEdge];
+  float worldXs[kWaterGridEdge];
+  float worldX = start;
+  for (std::uint32_t x = 0; x < kWaterGridEdge; ++x) {
+    worldXs[x] = worldX;
+    worldX += spacing;
+  }
   float worldZ = start;
   for (std::uint32_t y = 0; y < kWaterGridEdge; ++y) {
-    const WaterCell* above = cells + ((y + 1) & kWaterGridMask) * kWaterGridEdge;
-    const WaterCell* below = cells + ((y - 1) & kWaterGridMask) * kWaterGridEdge;
     WaterCell* row = cells + y * kWaterGridEdge;
-    float worldX = start;
+    PadRow(cells + ((y - 1) & kWaterGridMask) * kWaterGridEdge, below);
+    PadRow(cells + ((y + 1) & kWaterGridMask) * kWaterGridEdge, above);
     for (std::uint32_t x = 0; x < kWaterGridEdge; ++x) {
-      const std::uint32_t left = (x - 1) & kWaterGridMask;
-      const std::uint32_t right = (x + 1) & kWaterGridMask;
-      WaterCell& cell = row[x];
+      oldHeights[x] = row[x].height;
       // Subtracting the mean keeps the surface's mean level at 0.
-      const float h = cell.height + cell.velocity - meanHeight;
-      cell.height = h;
-
-      // From the heights as they stand: earlier cells of the scan already hold their new heights.
-      const float d1 = below[left].height - above[right].height;
-      const float d2 = below[x].height - above[x].height;
-      const float d3 = below[right].height - above[left].height;
-      const float d4 = row[left].height - row[right].height;
-      float nx = d4 + d1 - d3;
-      float ny = 1.0f;
-      float nz = d1 + d2 + d3;
-      NormaliseInPlace(nx, ny, nz);
-
-      ShadeWaterVertex(refractionTable, invSize, worldX, h, worldZ, nx, ny, nz, eye, &vertices[y * kWaterGridEdge + x]);
-      worldX += spacing;
+      heights[x] = row[x].height + row[x].velocity - meanHeight;
+      row[x].height = heights[x];
     }
+    leftHeights[0] = oldHeights[kLast];
+    for (std::uint32_t x = 1; x < kWaterGridEdge; ++x) leftHeights[x] = heights[x - 1];
+    for (std::uint32_t x = 0; x < kLast; ++x) rightHeights[x] = oldHeights[x + 1];
+    rightHeights[kLast] = heights[0];
+    for (std::uint32_t x = 0; x < kWaterGridEdge; ++x) {
+      const float d1 = below[x] - above[x + 2];      // h(x-1, y-1) - h(x+1, y+1)
+      const float d2 = below[x + 1] - above[x + 1];  // h(x, y-1) - h(x, y+1)
+      const float d3 = below[x + 2] - above[x];      // h(x+1, y-1) - h(x-1, y+1)
+      const float d4 = leftHeights[x] - rightHeights[x];
+      normalX[x] = d4 + d1 - d3;
+      normalZ[x] = d1 + d2 + d3;
+    }
+    ShadeWaterRow(refractionTable, invSize, worldXs, heights, worldZ, normalX, normalZ, eye,
+                  vertices + y * kWaterGridEdge, static_cast<int>(kWaterGridEdge));
     worldZ += spacing;
   }
 }

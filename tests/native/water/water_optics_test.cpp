@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "water/refraction_table.h"
 #include "water/water_optics.h"
@@ -93,6 +94,22 @@ TEST(WaterOptics, InsideTheBowlTheRefractedRayMeetsTheSphere) {
     EXPECT_GT(std::fabs(vertex.u - (c.x / 200.0f + 0.5f)) + std::fabs(vertex.v - (c.z / 200.0f + 0.5f)), 1e-3)
         << "refraction moved the coordinates away from the plain projection";
   }
+}
+
+TEST(WaterOptics, NonFiniteNormalsStayInsideTheTable) {
+  // A corrupted field (a NaN height) must not index outside the table: it takes entry 0.
+  const float nan = std::nanf("");
+  EXPECT_EQ(Shade(0.0f, 0.0f, 0.0f, nan, nan, nan, D3DXVECTOR3(0.0f, 5.0f, 0.0f)).diffuse, 253u << 24);
+  WaterVertex row[4];
+  const float px[4] = {0.0f, 1.0f, 2.0f, 3.0f}, py[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  const float nx[4] = {nan, 0.0f, nan, 0.0f}, nz[4] = {0.0f, 0.0f, nan, 0.0f};
+  ShadeWaterRow(SharedRefractionTable(), kInvSize, px, py, 0.0f, nx, nz, D3DXVECTOR3(0.0f, 5.0f, 0.0f), row, 4);
+  EXPECT_EQ(row[0].diffuse, 253u << 24);
+  EXPECT_EQ(row[2].diffuse, 253u << 24);
+  WaterVertex single{};
+  ShadeWaterVertex(SharedRefractionTable(), kInvSize, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+                   D3DXVECTOR3(0.0f, 5.0f, 0.0f), &single);
+  EXPECT_EQ(std::memcmp(&row[1], &single, sizeof single), 0) << "the row form gives the single-vertex result";
 }
 
 }  // namespace

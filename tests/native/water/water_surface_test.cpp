@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/random_source.h"
+#include "water/water_optics.h"
 #include "water/water_surface.h"
 
 namespace {
@@ -200,6 +201,60 @@ TEST_F(WaterField, NormalsUseTheHeightsAsTheScanLeavesThem) {
     EXPECT_NEAR(vertex.nx, c.nx / length, 1e-5f) << c.what;
     EXPECT_NEAR(vertex.ny, 1.0f / length, 1e-5f) << c.what;
     EXPECT_NEAR(vertex.nz, c.nz / length, 1e-5f) << c.what;
+  }
+}
+
+// The plain in-place scan of the second phase, one vertex at a time, as the reference for StepHeights.
+void ReferenceHeightPhase(WaterSurface& water, const D3DXVECTOR3& eye, WaterVertex* vertices) {
+  auto h = [&](int x, int y) -> float& { return water.cells[(y & 63) * 64 + (x & 63)].height; };
+  const float spacing = water.size * 0.01587302f;
+  float worldZ = -water.size / 2.0f;
+  for (int y = 0; y < 64; ++y) {
+    float worldX = -water.size / 2.0f;
+    for (int x = 0; x < 64; ++x) {
+      WaterCell& cell = water.cells[y * 64 + x];
+      cell.height = cell.height + cell.velocity - water.meanHeight;
+      const float d1 = h(x - 1, y - 1) - h(x + 1, y + 1);
+      const float d2 = h(x, y - 1) - h(x, y + 1);
+      const float d3 = h(x + 1, y - 1) - h(x - 1, y + 1);
+      const float d4 = h(x - 1, y) - h(x + 1, y);
+      float nx = d4 + d1 - d3, ny = 1.0f, nz = d1 + d2 + d3;
+      NormaliseInPlace(nx, ny, nz);
+      ShadeWaterVertex(water.refractionTable, water.invSize, worldX, cell.height, worldZ, nx, ny, nz, eye,
+                       &vertices[y * 64 + x]);
+      worldX += spacing;
+    }
+    worldZ += spacing;
+  }
+}
+
+TEST_F(WaterField, RowWiseStepEqualsThePlainScanBitForBit) {
+  WaterSurface reference;
+  ASSERT_EQ(reference.InitTables(200.0f), S_OK);
+  SeedRandom(4242);
+  for (int i = 0; i < 100; ++i) water.AddRandomDrop();
+  SeedRandom(4242);
+  for (int i = 0; i < 100; ++i) reference.AddRandomDrop();
+  // Bumps on the wrapping rows and columns, where the scan order matters most.
+  for (int i : {0, 63, 64 * 63, 4095, 64 * 20}) {
+    water.cells[i].height = 0.4f;
+    reference.cells[i].height = 0.4f;
+  }
+  std::vector<WaterVertex> got(kWaterCellCount), expected(kWaterCellCount);
+  const D3DXVECTOR3 eyes[] = {kEye, D3DXVECTOR3(30.0f, 2.0f, -60.0f), D3DXVECTOR3(0.0f, -3.0f, 0.0f)};
+  for (const D3DXVECTOR3& eye : eyes) {
+    for (int step = 0; step < 5; ++step) {
+      water.StepVelocities();
+      water.StepHeights(eye, got.data());
+      reference.StepVelocities();
+      ReferenceHeightPhase(reference, eye, expected.data());
+      ASSERT_EQ(std::memcmp(water.cells, reference.cells, kWaterCellCount * sizeof(WaterCell)), 0) << "step " << step;
+      for (std::uint32_t i = 0; i < kWaterCellCount; ++i) {
+        ASSERT_EQ(std::memcmp(&got[i], &expected[i], sizeof(WaterVertex)), 0)
+            << "vertex " << i << " (x " << i % 64 << ", y " << i / 64 << ") step " << step << ": nz " << got[i].nz
+            << " vs " << expected[i].nz << ", u " << got[i].u << " vs " << expected[i].u;
+      }
+    }
   }
 }
 
