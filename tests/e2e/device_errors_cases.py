@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""The error display on the real lumiflare.scr: with a stand-in "d3d8.dll" that offers no usable device (or whose
+device creation fails), /s and /t show black windows with a framed box of text that moves and bounces, /p shows
+"No preview available" over the whole preview, and /c shows the message box instead of the dialog. With Wine's own
+Direct3D 8, /t and /s create their devices and run until they are closed or ended by input."""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import (DISPLAY_NAME, SAVER_CLASS, SC_CLOSE, WM_CLOSE, WM_SYSCOMMAND, case, check, main)  # noqa: E402
+
+STANDIN = os.path.join("d3d8_error", "d3d8.dll")
+BOX_WIDTH, BOX_HEIGHT = 300, 150
+NO_DEVICE_TEXT = "Could not find any compatible Direct3D devices."
+
+
+def use_standin(session, mode="no-device"):
+    """Puts the stand-in in place of the system's d3d8.dll; returns the saver's environment for `mode`."""
+    path = os.path.join(session.standins, STANDIN)
+    check(os.path.isfile(path), f"no stand-in at {path}")
+    session.install_system_dll(path, "d3d8.dll")
+    return dict(session.env, LUMIFLARE_STANDIN_D3D8=mode)
+
+
+def white_box(picture_path, area):
+    """The bounding box (left, top, right, bottom, in screen pixels) of the near-white pixels inside `area` of a
+    screenshot, or None. The error box is filled with the window colour (white) over black."""
+    left, top, right, bottom = area
+    output = subprocess.run(["convert", picture_path, "-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage",
+                             "-fuzz", "6%", "-fill", "black", "+opaque", "white", "-format", "%@", "info:"],
+                            capture_output=True, text=True, timeout=30, check=True).stdout.strip()
+    # "WxH+X+Y"; an all-black picture trims to nothing (0x0 or 1x1).
+    size, _, offset = output.partition("+")
+    width, _, height = size.partition("x")
+    x, _, y = offset.partition("+")
+    if not (width.isdigit() and height.isdigit()) or int(width) < 4 or int(height) < 4:
+        return None
+    return (left + int(x), top + int(y), left + int(x) + int(width), top + int(y) + int(height))
+
+
+def box_series(session, area, label, seconds, interval=0.8):
+    """Screenshots for `seconds`; returns [(time, box)] with the white box found in `area` of each."""
+    series = []
+    start = time.monotonic()
+    while time.monotonic() - start < seconds:
+        picture = session.screenshot(label)
+        series.append((time.monotonic() - start, white_box(picture.path, area), picture))
+        time.sleep(interval)
+    return series
+
+
+def check_framed_box_with_text(picture, box, area, what):
+    """The box has the expected size, dark text inside, and everything else in the area is black."""
+    left, top, right, bottom = box
+    # The white inside lies within the one-pixel black frame.
+    check(abs((right - left) - (BOX_WIDTH - 2)) <= 3 and abs((bottom - top) - (BOX_HEIGHT - 2)) <= 3,
+          f"{what}: box {right - left} x {bottom - top}, expected about {BOX_WIDTH} x {BOX_HEIGHT}")
+    inside = picture.crop(box)
+    dark = inside.fraction(lambda r, g, b: max(r, g, b) < 110)
+    check(0.005 < dark < 0.35, f"{what}: {dark:.3f} of the box is dark; expected a line or two of text")
+    whole = picture.crop(area)
+    area_pixels = (area[2] - area[0]) * (area[3] - area[1])
+    lit = whole.fraction(lambda r, g, b: max(r, g, b) > 40)
+    box_share = (BOX_WIDTH * BOX_HEIGHT) / area_pixels
+    check(lit <= box_share * 1.05, f"{what}: {lit:.3f} of the window is lit; only the box ({box_share:.3f}) may be")
+
+
+def check_moves_and_bounces(series, area, what):
+    """The box moves right at a tenth of the area's width per second, turns at the right edge and comes back."""
+    boxes = [(t, box) for t, box, _ in series if box is not None]
+    check(len(boxes) >= len(series) - 1 and len(boxes) >= 3, f"{what}: the box was found in only {len(boxes)} of "
+          f"{len(series)} screenshots")
+    lefts = [box[0] for _, box in boxes]
+    check(len(set(lefts)) >= 3, f"{what}: the box does not move: left edges {lefts}")
+    for _, (left, top, right, bottom) in boxes:
+        check(left >= area[0] and top >= area[1] and right <= area[2] and bottom <= area[3],
+              f"{what}: box {left, top, right, bottom} leaves the window {area}")
+    check(lefts[1] > lefts[0] and lefts[-1] < lefts[-2], f"{what}: no turn from right to left: left edges {lefts}")
+    # Between the first shot (before the turn) and the last (after it) the box ran speed x time; the turning point
+    # e satisfies (e - first) + (e - last) = speed x time. It must be the right edge, less the box's width (the
+    # white inside starts one pixel in).
+    (t0, first), (t1, last) = boxes[0], boxes[-1]
+    speed = (area[2] - area[0]) * 0.1
+    turn = (first[0] + last[0] + speed * (t1 - t0)) / 2
+    edge = area[2] - BOX_WIDTH + 1
+    check(abs(turn - edge) <= 40, f"{what}: the box turned at {turn:.0f}, not at the edge {edge}; lefts {lefts}")
+    return lefts, turn
+
+
+@case(timeout=150)
+def no_device_full_screen_shows_the_bouncing_box_and_a_key_ends_it(session):
+    env = use_standin(session)
+    saver = session.start_saver("/s", env=env)
+    window = session.wait_window(30, class_=SAVER_CLASS)
+    area = window["client"]
+    check(area == (0, 0, 1024, 768), f"the saver window covers {area}, not the screen")
+    time.sleep(1.0)
+    # 1024 x 768: the box starts at (362, 309) moving 102.4 and 38.4 pixels per second; it meets the right edge
+    # after about 3.5 s.
+    series = box_series(session, area, "full-screen", 7.5)
+    first = next((entry for entry in series if entry[1] is not None), None)
+    check(first is not None, "no error box on the screen")
+    check_framed_box_with_text(first[2], first[1], area, "full screen")
+    lefts, turn = check_moves_and_bounces(series, area, "full screen")
+    session.note(f"full-screen box left edges {lefts}, turned at {turn:.0f}")
+    check(session.alive(saver), "the saver ended by itself")
+    session.key("space")
+    code = session.wait_exit(saver, 15)
+    check(code == 0, f"a key did not end the saver (exit {code})")
+
+
+@case(timeout=150)
+def failed_creation_test_window_shows_the_bouncing_box_until_closed(session):
+    env = use_standin(session, "create-fails")
+    saver = session.start_saver("/t", env=env)
+    window = session.wait_window(30, class_=SAVER_CLASS)
+    area = window["client"]
+    check((area[2] - area[0], area[3] - area[1]) == (600, 400), f"test window client {area}")
+    time.sleep(1.0)
+    # 600 x 400: from (150, 125) at 60 and 20 pixels per second; the right edge comes after 2.5 s.
+    series = box_series(session, area, "test-window", 5.5)
+    first = next((entry for entry in series if entry[1] is not None), None)
+    check(first is not None, "no error box in the test window")
+    check_framed_box_with_text(first[2], first[1], area, "test window")
+    lefts, turn = check_moves_and_bounces(series, area, "test window")
+    session.note(f"test-window box left edges {lefts}, turned at {turn:.0f}")
+    session.post(window["hwnd"], WM_SYSCOMMAND, SC_CLOSE, 0)
+    code = session.wait_exit(saver, 15)
+    check(code == 0, f"closing the test window did not end the saver (exit {code})")
+
+
+@case(timeout=120)
+def failed_creation_preview_keeps_its_window_and_ends_with_the_host(session):
+    # Wine 8 does not show the GDI drawing of a child window inside another process's window (the preview host's),
+    # so the "No preview available" box is checked by the Windows device tests, painted into a bitmap; here the
+    # preview's window must stay in the host, the saver must keep running in its error display, and end with it.
+    env = use_standin(session, "create-fails")
+    host, host_window = session.start_preview_host(152, 112)
+    saver = session.start_saver("/p", str(host_window), env=env)
+    window = session.wait_window(30, class_=SAVER_CLASS)
+    area = window["client"]
+    check(window["parent"] == host_window, f"the preview window's parent is {window['parent']}, not the host")
+    check((area[2] - area[0], area[3] - area[1]) == (152, 112), f"preview client {area}")
+    time.sleep(2.0)
+    check(session.alive(saver), "the preview ended by itself after the failed creation")
+    session.screenshot("preview")
+    session.post(host_window, WM_CLOSE, 0, 0)
+    code = session.wait_exit(saver, 15)
+    check(code == 0, f"the preview did not end with its host (exit {code})")
+    check(session.wait_exit(host, 5) == 0, "the preview host did not end")
+
+
+@case(timeout=90)
+def no_device_config_shows_the_message_box(session):
+    env = use_standin(session)
+    saver = session.start_saver("/c", env=env)
+    box = session.wait_window(30, class_="#32770")
+    texts = [w["text"] for w in session.windows() if w["kind"] == "child" and w["parent"] == box["hwnd"]]
+    session.screenshot("message-box")
+    check(NO_DEVICE_TEXT in texts, f"message box texts {texts}")
+    check(box["text"] == DISPLAY_NAME, f"caption {box['text']!r}, expected {DISPLAY_NAME!r}")
+    check(not any(w["id"] == 1012 for w in session.windows() if w["kind"] == "child"), "the dialog was shown")
+    session.key("Return")
+    code = session.wait_exit(saver, 15)
+    check(code == 0, f"the saver did not end after the message box (exit {code})")
+
+
+def has_error_box(session, area, label):
+    picture = session.screenshot(label)
+    return white_box(picture.path, area)
+
+
+@case(timeout=120)
+def real_direct3d_test_window_runs_until_closed(session):
+    saver = session.start_saver("/t")
+    window = session.wait_window(30, class_=SAVER_CLASS)
+    time.sleep(3.0)
+    check(session.alive(saver), "the saver ended by itself")
+    box = has_error_box(session, window["client"], "test-window")
+    check(box is None or (box[2] - box[0]) > BOX_WIDTH + 20,
+          f"an error box {box} shows: the windowed device was not created")
+    session.post(window["hwnd"], WM_SYSCOMMAND, SC_CLOSE, 0)
+    code = session.wait_exit(saver, 15)
+    check(code == 0, f"closing the window did not end the saver (exit {code})")
+
+
+def start_full_screen(session):
+    saver = session.start_saver("/s")
+    window = session.wait_window(30, class_=SAVER_CLASS)
+    check(window["rect"] == (0, 0, 1024, 768), f"the saver window covers {window['rect']}, not the screen")
+    time.sleep(3.0)  # the devices are up and the start-up moves are forgotten
+    check(session.alive(saver), "the saver ended by itself")
+    box = has_error_box(session, window["client"], "full-screen")
+    check(box is None or (box[2] - box[0]) > BOX_WIDTH + 20, f"an error box {box} shows: no full-screen device")
+    return saver
+
+
+@case(timeout=120)
+def real_direct3d_full_screen_ends_on_a_key(session):
+    saver = start_full_screen(session)
+    session.key("a")
+    check(session.wait_exit(saver, 15) == 0, "a key did not end the saver")
+
+
+@case(timeout=120)
+def real_direct3d_full_screen_ends_on_a_click(session):
+    saver = start_full_screen(session)
+    session.xdotool("click", "1")
+    check(session.wait_exit(saver, 15) == 0, "a click did not end the saver")
+
+
+@case(timeout=120)
+def real_direct3d_full_screen_ends_on_the_sixth_mouse_move(session):
+    saver = start_full_screen(session)
+    # The system reports the pointer once where it stands when the loop starts; that first report counts, so the
+    # user's fifth move is the sixth counted one (the sixth if the system made no such report).
+    ended_after = None
+    for step in range(6):
+        session.move(100 + 40 * step, 100 + 30 * step)
+        if session.wait_exit(saver, 0.8) is not None:
+            ended_after = step + 1
+            break
+    session.note(f"ended after {ended_after} pointer moves")
+    check(ended_after is not None, "six mouse moves did not end the saver")
+    check(ended_after >= 5, f"the saver ended after only {ended_after} mouse moves")
+    check(saver.returncode == 0, f"exit code {saver.returncode}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
