@@ -1,8 +1,8 @@
 // The process entry: one application object, created, run and destroyed on the entry's stack.
-#include "shell/saver_app.h"
+#include "scene/fireworks_scene.h"
 
 int WINAPI WinMain(HINSTANCE moduleInstance, HINSTANCE, LPSTR, int) {
-  SaverApp application;
+  FireworksScene application;
   application.Create(moduleInstance);
   return application.Run();
 }
