@@ -4,6 +4,7 @@
 #include "fireworks/emitter.h"
 #include "fireworks/fireworks_constants.h"
 #include "fireworks/random_helpers.h"
+#include "fireworks/tangent.h"
 #include "fireworks/tick_source.h"
 
 namespace {
@@ -16,6 +17,9 @@ constexpr float kWaveAmplitudeHigh = 0.5f;
 constexpr float kWaveAmplitudeScale = 0.45f;
 // The line spreads while its last two particles are at most this far apart in x (after truncation toward zero).
 constexpr float kWaveSpreadLimit = 6.0f;
+
+// Particles of the pulsing sphere whose tangents are taken together.
+constexpr std::uint32_t kPulseBlock = 64;
 
 }  // namespace
 
@@ -92,14 +96,22 @@ void Emitter::MovePlain(float fadeRate) {
 
 void Emitter::MovePulsing() {
   Fade(kSlowFade);
-  for (std::uint32_t i = 0; i < particleCount; ++i) {
-    Particle& particle = particles[i];
+  // The tangents of a block are taken first and kept in memory: the calls then overlap in the pipeline, and the
+  // motion loop reads each one as a clean scalar (a tangent passed on in a register carries stale upper lanes into
+  // the compiler's paired x-y arithmetic, where denormal garbage costs microcode assists).
+  float surges[kPulseBlock];
+  for (std::uint32_t first = 0; first < particleCount; first += kPulseBlock) {
+    const std::uint32_t count = particleCount - first < kPulseBlock ? particleCount - first : kPulseBlock;
+    Particle* block = particles + first;
     // Unclamped on purpose: negative while the particle surges back, very large as the phase passes a pole.
-    const float surge = std::tan(particle.phase);
-    particle.position.x += surge * particle.velocity.x * timeStep * 0.5f;
-    particle.position.y += surge * particle.velocity.y * timeStep * 0.5f;
-    particle.phase += particle.phaseRate * timeStep;
-    particle.alpha = life;
+    for (std::uint32_t i = 0; i < count; ++i) surges[i] = Tangent(block[i].phase);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      Particle& particle = block[i];
+      particle.position.x += surges[i] * particle.velocity.x * timeStep * 0.5f;
+      particle.position.y += surges[i] * particle.velocity.y * timeStep * 0.5f;
+      particle.phase += particle.phaseRate * timeStep;
+      particle.alpha = life;
+    }
   }
 }
 
