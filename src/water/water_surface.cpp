@@ -5,22 +5,24 @@
 
 #include "base/random_source.h"
 #include "water/water_optics.h"
+#include "water/water_wave_row.h"
 
 namespace {
 
-// Velocities within +-0.01 (inclusive) are left undamped so that small ripples persist.
-constexpr float kDampingThreshold = 0.01f;
-constexpr float kDamping = 0.99f;
-constexpr float kWaveCoupling = 0.2f;         // share of the neighbour-mean difference added per step
-constexpr float kEdgeNeighbourWeight = 0.16666667f;    // 1/6
-constexpr float kCornerNeighbourWeight = 0.083333336f; // 1/12
-constexpr float kGridSpacingPerSize = 0.01587302f;     // 1/63
+constexpr float kGridSpacingPerSize = 0.01587302f;  // 1/63
 constexpr float kDropCentre = 0.22f;
 constexpr float kDropEdge = 0.125f;
 constexpr float kDropCorner = 0.0625f;
 
 inline std::uint32_t CellIndex(std::uint32_t x, std::uint32_t y) {
   return (y & kWaterGridMask) * kWaterGridEdge + (x & kWaterGridMask);
+}
+
+// Copies a row's heights into the padded layout of water_wave_row.h (a wrapped neighbour at each end).
+void PadRow(const WaterCell* row, float* padded) {
+  padded[0] = row[kWaterGridMask].height;
+  for (std::uint32_t x = 0; x < kWaterGridEdge; ++x) padded[x + 1] = row[x].height;
+  padded[kWaterGridEdge + 1] = row[0].height;
 }
 
 }  // namespace
@@ -76,41 +78,31 @@ HRESULT WaterSurface::AddRandomDrop() {
 
 void WaterSurface::StepVelocities() {
   if (!cells) return;
+  // Heights are only read here, so every neighbour is its value from before the step. Rows are padded once and
+  // reused as the window of three moves up the grid.
+  float padded[3][kPaddedRowLength];
+  float velocities[kWaterGridEdge];
+  float newVelocities[kWaterGridEdge];
+  PadRow(cells + kWaterGridMask * kWaterGridEdge, padded[0]);  // row 63, below row 0
+  PadRow(cells, padded[1]);
   float sum = 0.0f;
   for (std::uint32_t y = 0; y < kWaterGridEdge; ++y) {
-    const WaterCell* row = cells + y * kWaterGridEdge;
-    const WaterCell* above = cells + ((y + 1) & kWaterGridMask) * kWaterGridEdge;
-    const WaterCell* below = cells + ((y - 1) & kWaterGridMask) * kWaterGridEdge;
+    WaterCell* row = cells + y * kWaterGridEdge;
+    const float* below = padded[y % 3];
+    const float* middle = padded[(y + 1) % 3];
+    float* above = padded[(y + 2) % 3];
+    PadRow(cells + ((y + 1) & kWaterGridMask) * kWaterGridEdge, above);
+    for (std::uint32_t x = 0; x < kWaterGridEdge; ++x) velocities[x] = row[x].velocity;
+    StepVelocityRow(below, middle, above, velocities, newVelocities);
+    // The running sum in scan order, as the mean is defined.
     for (std::uint32_t x = 0; x < kWaterGridEdge; ++x) {
-      const std::uint32_t left = (x - 1) & kWaterGridMask;
-      const std::uint32_t right = (x + 1) & kWaterGridMask;
-      // Heights are only read here, so every neighbour is its value from before the step.
-      const float mean = (above[x].height + row[right].height + row[left].height + below[x].height) *
-                             kEdgeNeighbourWeight +
-                         (above[right].height + above[left].height + below[right].height + below[left].height) *
-                             kCornerNeighbourWeight;
-      WaterCell& cell = cells[y * kWaterGridEdge + x];
-      float v = cell.velocity;
-      if (v > kDampingThreshold || v < -kDampingThreshold) v = v * kDamping;
-      v = v + (mean - cell.height) * kWaveCoupling;
-      cell.velocity = v;
-      sum += cell.height + v;
+      row[x].velocity = newVelocities[x];
+      sum += row[x].height + newVelocities[x];
     }
   }
   meanHeight = sum / static_cast<float>(vertexCount);
 }
 
-namespace {
-
-// A row's heights with one wrapped neighbour at each end: padded[0] is column 63, padded[1 + x] column x,
-// padded[65] column 0, so that columns x - 1, x and x + 1 are padded[x], padded[x + 1] and padded[x + 2].
-void PadRow(const WaterCell* row, float padded[kWaterGridEdge + 2]) {
-  padded[0] = row[kWaterGridMask].height;
-  for (std::uint32_t x = 0; x < kWaterGridEdge; ++x) padded[x + 1] = row[x].height;
-  padded[kWaterGridEdge + 1] = row[0].height;
-}
-
-}  // namespace
 
 void WaterSurface::StepHeights(const D3DXVECTOR3& eye, WaterVertex* vertices) {
   if (!cells) return;
@@ -122,8 +114,8 @@ void WaterSurface::StepHeights(const D3DXVECTOR3& eye, WaterVertex* vertices) {
   // when y = 0), rows above still old (row 0 already new when y = 63); in its own row, the left neighbour new (cell
   // 63 still old when x = 0) and the right one old (cell 0 already new when x = 63). Reading the rows above and
   // below straight from the field gives exactly that, as does pairing the row's new and old heights below.
-  float below[kWaterGridEdge + 2];
-  float above[kWaterGridEdge + 2];
+  float below[kPaddedRowLength];
+  float above[kPaddedRowLength];
   float oldHeights[kWaterGridEdge];
   float heights[kWaterGridEdge];
   float leftHeights[kWaterGridEdge];

@@ -204,6 +204,25 @@ TEST_F(WaterField, NormalsUseTheHeightsAsTheScanLeavesThem) {
   }
 }
 
+// The plain scan of the first phase, one cell at a time, as the reference for StepVelocities.
+void ReferenceVelocityPhase(WaterSurface& water) {
+  auto h = [&](int x, int y) { return water.cells[(y & 63) * 64 + (x & 63)].height; };
+  float sum = 0.0f;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const float f = (h(x, y + 1) + h(x + 1, y) + h(x - 1, y) + h(x, y - 1)) * 0.16666667f +
+                      (h(x + 1, y + 1) + h(x - 1, y + 1) + h(x + 1, y - 1) + h(x - 1, y - 1)) * 0.083333336f;
+      WaterCell& cell = water.cells[y * 64 + x];
+      float v = cell.velocity;
+      if (v > 0.01f || v < -0.01f) v = v * 0.99f;
+      v = v + (f - cell.height) * 0.2f;
+      cell.velocity = v;
+      sum += cell.height + v;
+    }
+  }
+  water.meanHeight = sum / 4096.0f;
+}
+
 // The plain in-place scan of the second phase, one vertex at a time, as the reference for StepHeights.
 void ReferenceHeightPhase(WaterSurface& water, const D3DXVECTOR3& eye, WaterVertex* vertices) {
   auto h = [&](int x, int y) -> float& { return water.cells[(y & 63) * 64 + (x & 63)].height; };
@@ -245,8 +264,10 @@ TEST_F(WaterField, RowWiseStepEqualsThePlainScanBitForBit) {
   for (const D3DXVECTOR3& eye : eyes) {
     for (int step = 0; step < 5; ++step) {
       water.StepVelocities();
+      ReferenceVelocityPhase(reference);
+      ASSERT_EQ(std::memcmp(water.cells, reference.cells, kWaterCellCount * sizeof(WaterCell)), 0) << "step " << step;
+      ASSERT_EQ(water.meanHeight, reference.meanHeight) << "step " << step;
       water.StepHeights(eye, got.data());
-      reference.StepVelocities();
       ReferenceHeightPhase(reference, eye, expected.data());
       ASSERT_EQ(std::memcmp(water.cells, reference.cells, kWaterCellCount * sizeof(WaterCell)), 0) << "step " << step;
       for (std::uint32_t i = 0; i < kWaterCellCount; ++i) {
