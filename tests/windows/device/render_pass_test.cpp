@@ -153,4 +153,28 @@ TEST_F(RenderPassTest, FrameStatisticsShowTheAdapterModeAndTheDepthFormat) {
   EXPECT_EQ(app.backBufferDesc.Width, 1024u);
 }
 
+TEST_F(RenderPassTest, TheWindowedFrameLineNamesTheDepthFormatTheDeviceWasCreatedWith) {
+  HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+  app.mainWindow = window;
+  AddMonitor(1, RECT{0, 0, 1024, 768}, window);
+  d3d.adapters.push_back(fake::StandardAdapter(FakeMonitor(1)));
+  // D16 does not go with an X8R8G8B8 render target: the enumeration's default mode (640 x 480 R5G6B5) keeps D16,
+  // while the windowed X8R8G8B8 back buffer gets D24X8.
+  d3d.adapters[0].hal.depthPairsRefused = {{D3DFMT_X8R8G8B8, D3DFMT_D16}};
+  StartEnvironment(RunMode::Test);
+  ASSERT_EQ(app.unitCount, 1u);
+  const DeviceRecord& hal = app.adapters[0]->devices[0];
+  ASSERT_EQ(hal.modes[hal.currentMode].depthStencilFormat, D3DFMT_D16);
+  ASSERT_EQ(app.units[0].presentParams.AutoDepthStencilFormat, D3DFMT_D24X8);
+  const DWORD start = GetTickCount();
+  while (app.units[0].frameStatsText[0] == '\0' && GetTickCount() - start < 3000) {
+    app.RenderStep();
+    Sleep(20);
+  }
+  const std::regex line(R"(\d+\.\d\d fps \(1024x768x32\) \(D24X8\))");
+  EXPECT_TRUE(std::regex_match(app.units[0].frameStatsText, line)) << app.units[0].frameStatsText;
+  app.CleanupEnvironment();
+  DestroyWindow(window);
+}
+
 }  // namespace

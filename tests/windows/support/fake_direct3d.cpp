@@ -130,10 +130,11 @@ HRESULT STDMETHODCALLTYPE FakeDirect3D::CheckDeviceMultiSampleType(UINT, D3DDEVT
   return samples == D3DMULTISAMPLE_NONE ? S_OK : D3DERR_NOTAVAILABLE;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDirect3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT, D3DFORMAT,
-                                                               D3DFORMAT depthFormat) {
+HRESULT STDMETHODCALLTYPE FakeDirect3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT,
+                                                               D3DFORMAT renderTargetFormat, D3DFORMAT depthFormat) {
   const DeviceTypeScript* script = TypeScript(adapter, type);
   if (script == nullptr || !script->available) return D3DERR_NOTAVAILABLE;
+  if (script->depthPairsRefused.count(std::make_pair(renderTargetFormat, depthFormat))) return D3DERR_NOTAVAILABLE;
   return script->depthMismatch.count(depthFormat) ? D3DERR_NOTAVAILABLE : S_OK;
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/recording_device.h"
@@ -31,6 +32,7 @@ struct DeviceTypeScript {
   std::set<D3DFORMAT> windowedBackBuffers;   // windowed back-buffer formats accepted on the desktop; empty = all
   std::set<D3DFORMAT> depthFormats;          // CheckDeviceFormat with D3DUSAGE_DEPTHSTENCIL accepts these
   std::set<D3DFORMAT> depthMismatch;         // CheckDepthStencilMatch refuses these
+  std::set<std::pair<D3DFORMAT, D3DFORMAT>> depthPairsRefused;  // and these (render-target format, depth format)
 };
 
 struct AdapterScript {
