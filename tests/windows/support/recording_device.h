@@ -13,6 +13,11 @@
 //   EXPECT_EQ(device.LiveObjectCount(), 0u) << device.LiveObjects();  // every buffer/texture/surface released
 //   EXPECT_EQ(device.RefCount(), 1u);  EXPECT_TRUE(device.Misuses().empty());
 //
+// Every object it hands out is one of the fake classes below, so a test may look inside:
+//   static_cast<fake::FakeVertexBuffer*>(buffer)->bytes   (contents; also FakeIndexBuffer, FakeSurface::bytes)
+//   static_cast<fake::FakeTexture*>(texture)->levels[0]->bytes, FakeCubeTexture::Face(face, level)
+//   device.caps / device.displayMode / device.direct3d    (what GetDeviceCaps, GetDisplayMode, GetDirect3D report)
+//
 // What it records, by method name: every device method (name as in the interface, e.g. "SetRenderState"), and on
 // the fake resources the calls that touch their contents, named "<Kind>.<Method>" with Kind one of VertexBuffer,
 // IndexBuffer, Texture, CubeTexture, Surface ("VertexBuffer.Lock", "Texture.LockRect", "CubeTexture.GetCubeMapSurface").
