@@ -103,7 +103,6 @@ void WaterSurface::StepVelocities() {
   meanHeight = sum / static_cast<float>(vertexCount);
 }
 
-
 void WaterSurface::StepHeights(const D3DXVECTOR3& eye, WaterVertex* vertices) {
   if (!cells) return;
   const float spacing = size * kGridSpacingPerSize;
