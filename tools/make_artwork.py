@@ -1,14 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the saver's artwork: the configuration dialog's picture (resources/display.bmp, 414 x 214, 8 bits per
+"""Makes the saver's artwork: the configuration dialog's picture (resources/display.bmp, 414 x 214, 8 bits per
 pixel with a palette) and the icon (resources/lumiflare.ico: a small firework in 16, 24, 32, 48 and 256 pixels).
 
-Reproducible: the picture is drawn from a fixed pseudo-random seed with the standard library only, so the same
-script always writes the same bytes. With --from FRAME.ppm the dialog picture is instead made from a rendered
-frame of the display (a binary PPM, e.g. `convert build/screenshot.png frame.ppm`): cropped to the picture's
-aspect ratio around the horizon, box-filtered to 414 x 214 and reduced to 256 colours by the same deterministic
-median cut used for the drawn picture.
+Reproducible, with the standard library only. The picture is a rendered frame of the display (by default
+tools/display_frame.png, a full-screen screenshot of the saver under Wine at 1024 x 768), cropped to the picture's
+aspect ratio around its middle, box-filtered to 414 x 214 and reduced to 256 colours by a deterministic median cut.
+With --draw it is instead drawn here from a fixed seed (fireworks over a night sea), for a tree without a frame.
 
-Usage: tools/make_artwork.py [--from FRAME.ppm] [--out-dir resources]
+Usage: tools/make_artwork.py [--from FRAME.png|FRAME.ppm | --draw] [--out-dir resources]
 """
 import argparse
 import math
@@ -139,6 +138,52 @@ def read_ppm(path):
     width, height = int(fields[1]), int(fields[2])
     raster = data[position + 1:position + 1 + width * height * 3]
     return [[tuple(raster[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)] for y in range(height)]
+
+
+def read_png(path):
+    """RGB rows of an 8-bit, non-interlaced RGB or RGBA PNG (what ImageMagick's screenshots are)."""
+    with open(path, "rb") as stream:
+        data = stream.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise SystemExit(f"{path}: not a PNG")
+    position, idat, header = 8, b"", None
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        position += 12 + length
+    width, height, depth, colour_type, _, _, interlace = header
+    if depth != 8 or colour_type not in (2, 6) or interlace != 0:
+        raise SystemExit(f"{path}: only 8-bit RGB or RGBA, non-interlaced PNGs are read")
+    channels = 3 if colour_type == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    previous = bytearray(stride)
+    rows = []
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                estimate = left + up - corner
+                distances = (abs(estimate - left), abs(estimate - up), abs(estimate - corner))
+                predictor = (left, up, corner)[distances.index(min(distances))]
+                line[i] = (line[i] + predictor) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return rows
 
 
 def reduce_frame(rows, width, height):
@@ -297,11 +342,14 @@ def write_icon(path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--from", dest="frame", help="a rendered frame (binary PPM) to reduce instead of drawing")
+    parser.add_argument("--from", dest="frame", default=os.path.join(os.path.dirname(__file__), "display_frame.png"),
+                        help="the rendered frame (PNG or binary PPM) to reduce")
+    parser.add_argument("--draw", action="store_true", help="draw the picture instead of reducing a frame")
     parser.add_argument("--out-dir", default=os.path.join(os.path.dirname(__file__), "..", "resources"))
     arguments = parser.parse_args()
-    if arguments.frame:
-        rows = reduce_frame(read_ppm(arguments.frame), PICTURE_WIDTH, PICTURE_HEIGHT)
+    if not arguments.draw:
+        reader = read_png if arguments.frame.endswith(".png") else read_ppm
+        rows = reduce_frame(reader(arguments.frame), PICTURE_WIDTH, PICTURE_HEIGHT)
     else:
         rows = draw_display(PICTURE_WIDTH, PICTURE_HEIGHT)
     palette, indices = median_cut(rows)

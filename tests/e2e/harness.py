@@ -21,14 +21,19 @@ Its helpers:
   post(hwnd, message, w, l)         PostMessageA from another process
   activate_other(ms)                another window takes the activation for `ms` milliseconds
   key(*names), click(x, y), move(x, y)   real X input through XTEST (xdotool)
-  screenshot(label) -> Picture      the whole screen, kept as <label>.png; Picture.crop(rect) and statistics
+  screenshot(label) -> Picture      the whole screen, kept as NN-<label>.png; Picture.crop(rect), statistics
+  screenshot_scratch()              the same, not kept (for frequent sampling)
+  start_preview_host(w, h)          e2e_preview_host with a w x h client: (process, its window handle)
+  use_d3d8_standin(reset_ms)        the saver beside a stand-in d3d8.dll counting presents (standin_records())
+                                    and asking for a device reset every reset_ms ms (0: never)
   registry_has(key)                 whether a registry key exists in the prefix (wine reg query)
   wine(*args, seconds)              any Windows program in the session; returns (exit code, output)
   install_system_dll(path, name)    puts a stand-in DLL into the prefix's system directory
   set_windows_version(version)      e.g. "win98", before the saver starts
   note(text)                        appends a line to notes.txt in the artefacts (figures, findings)
 Window dicts have: hwnd, parent, pid, id, class_, text, style, exstyle, visible, rect and client (left, top, right,
-bottom in screen pixels), image (static controls: a bitmap is set), foreground, and kind ("window" or "child").
+bottom in screen pixels), owner, image (static controls: a bitmap is set), foreground, kind ("window" or "child").
+Cases made from a table register themselves with register_case(name, function, timeout, label, ...).
 
 Environment (set by e2e.cmake): LUMIFLARE_SAVER, LUMIFLARE_E2E_BIN (helper executables), LUMIFLARE_E2E_STANDINS
 (stand-in DLLs), LUMIFLARE_E2E_WORK (template, clones, artefacts).
@@ -294,6 +299,13 @@ class Session:
     def screenshot(self, label):
         self.screenshots += 1
         path = os.path.join(self.artefacts, f"{self.screenshots:02d}-{label}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return Picture.load(path)
+
+    def screenshot_scratch(self):
+        """A screenshot that is not kept (overwritten by the next), for frequent sampling."""
+        path = os.path.join(self.artefacts, "scratch.png")
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return Picture.load(path)
