@@ -14,6 +14,7 @@ from harness import (DISPLAY_NAME, SAVER_CLASS, SC_CLOSE, WM_CLOSE, WM_SYSCOMMAN
 STANDIN = os.path.join("d3d8_error", "d3d8.dll")
 BOX_WIDTH, BOX_HEIGHT = 300, 150
 NO_DEVICE_TEXT = "Could not find any compatible Direct3D devices."
+NO_DIRECT3D_TEXT = "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX."
 
 
 def use_standin(session, mode="no-device"):
@@ -152,14 +153,13 @@ def failed_creation_preview_keeps_its_window_and_ends_with_the_host(session):
     check(session.wait_exit(host, 5) == 0, "the preview host did not end")
 
 
-@case(timeout=90)
-def no_device_config_shows_the_message_box(session):
-    env = use_standin(session)
+def check_config_message_box(session, mode, expected_text):
+    env = use_standin(session, mode)
     saver = session.start_saver("/c", env=env)
     box = session.wait_window(30, class_="#32770")
     texts = [w["text"] for w in session.windows() if w["kind"] == "child" and w["parent"] == box["hwnd"]]
     session.screenshot("message-box")
-    check(NO_DEVICE_TEXT in texts, f"message box texts {texts}")
+    check(expected_text in texts, f"message box texts {texts}, expected {expected_text!r}")
     check(box["text"] == DISPLAY_NAME, f"caption {box['text']!r}, expected {DISPLAY_NAME!r}")
     check(not any(w["id"] == 1012 for w in session.windows() if w["kind"] == "child"), "the dialog was shown")
     session.key("Return")
@@ -167,9 +167,29 @@ def no_device_config_shows_the_message_box(session):
     check(code == 0, f"the saver did not end after the message box (exit {code})")
 
 
-def has_error_box(session, area, label):
+@case(timeout=90)
+def no_device_config_shows_the_message_box(session):
+    check_config_message_box(session, "no-device", NO_DEVICE_TEXT)
+
+
+@case(timeout=90)
+def no_direct3d_config_shows_the_message_box(session):
+    check_config_message_box(session, "no-direct3d", NO_DIRECT3D_TEXT)
+
+
+def error_box_shown(session, area, label):
+    """Whether the error box shows in `area`: a white rectangle of the box's size, not the scene's bright sparks or
+    water. Notes how much of the area is lit, as a sign of the scene's picture."""
     picture = session.screenshot(label)
-    return white_box(picture.path, area)
+    lit = picture.crop(area).fraction(lambda r, g, b: max(r, g, b) > 40)
+    session.note(f"{label}: {lit:.3f} of the window lit")
+    box = white_box(picture.path, area)
+    if box is None:
+        return False
+    left, top, right, bottom = box
+    if abs((right - left) - (BOX_WIDTH - 2)) > 3 or abs((bottom - top) - (BOX_HEIGHT - 2)) > 3:
+        return False
+    return picture.crop(box).fraction(lambda r, g, b: min(r, g, b) > 230) > 0.7
 
 
 @case(timeout=120)
@@ -178,9 +198,8 @@ def real_direct3d_test_window_runs_until_closed(session):
     window = session.wait_window(30, class_=SAVER_CLASS)
     time.sleep(3.0)
     check(session.alive(saver), "the saver ended by itself")
-    box = has_error_box(session, window["client"], "test-window")
-    check(box is None or (box[2] - box[0]) > BOX_WIDTH + 20,
-          f"an error box {box} shows: the windowed device was not created")
+    check(not error_box_shown(session, window["client"], "test-window"),
+          "the error box shows: the windowed device was not created")
     session.post(window["hwnd"], WM_SYSCOMMAND, SC_CLOSE, 0)
     code = session.wait_exit(saver, 15)
     check(code == 0, f"closing the window did not end the saver (exit {code})")
@@ -192,8 +211,7 @@ def start_full_screen(session):
     check(window["rect"] == (0, 0, 1024, 768), f"the saver window covers {window['rect']}, not the screen")
     time.sleep(3.0)  # the devices are up and the start-up moves are forgotten
     check(session.alive(saver), "the saver ended by itself")
-    box = has_error_box(session, window["client"], "full-screen")
-    check(box is None or (box[2] - box[0]) > BOX_WIDTH + 20, f"an error box {box} shows: no full-screen device")
+    check(not error_box_shown(session, window["client"], "full-screen"), "the error box shows: no full-screen device")
     return saver
 
 

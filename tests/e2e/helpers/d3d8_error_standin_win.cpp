@@ -1,5 +1,6 @@
 // A stand-in "d3d8.dll" for the error-display end-to-end cases: one adapter on the primary monitor that offers no
-// usable device, or (LUMIFLARE_STANDIN_D3D8=create-fails) one whose every device creation fails.
+// usable device; with LUMIFLARE_STANDIN_D3D8=create-fails one whose every device creation fails, and with
+// LUMIFLARE_STANDIN_D3D8=no-direct3d no Direct3D object at all.
 #include <windows.h>
 #include <d3d8.h>
 
@@ -7,10 +8,10 @@
 
 namespace {
 
-bool CreationFailsMode() {
+bool StandInMode(const char* mode) {
   char value[32] = "";
   GetEnvironmentVariableA("LUMIFLARE_STANDIN_D3D8", value, sizeof value);
-  return std::strcmp(value, "create-fails") == 0;
+  return std::strcmp(value, mode) == 0;
 }
 
 class StandInDirect3D : public IDirect3D8 {
@@ -89,7 +90,8 @@ StandInDirect3D creationFails(true);
 }  // namespace
 
 extern "C" IDirect3D8* WINAPI Direct3DCreate8(UINT) {
-  StandInDirect3D* object = CreationFailsMode() ? &creationFails : &noDevice;
+  if (StandInMode("no-direct3d")) return nullptr;
+  StandInDirect3D* object = StandInMode("create-fails") ? &creationFails : &noDevice;
   object->AddRef();
   return object;
 }
