@@ -13,6 +13,7 @@ from harness import (DISPLAY_NAME, SAVER_CLASS, SC_CLOSE, WM_CLOSE, WM_SYSCOMMAN
 
 STANDIN = os.path.join("d3d8_error", "d3d8.dll")
 BOX_WIDTH, BOX_HEIGHT = 300, 150
+SCREEN_RECORD = r"HKCU\Software\Varnok\Lumiflare Demo\Screen 1"
 NO_DEVICE_TEXT = "Could not find any compatible Direct3D devices."
 NO_DIRECT3D_TEXT = "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX."
 
@@ -220,6 +221,8 @@ def real_direct3d_full_screen_ends_on_a_key(session):
     saver = start_full_screen(session)
     session.key("a")
     check(session.wait_exit(saver, 15) == 0, "a key did not end the saver")
+    # The device came up in the mode first chosen, so no screen record was written.
+    check(not session.registry_has(SCREEN_RECORD), f"{SCREEN_RECORD} was written without a fallback")
 
 
 @case(timeout=120)
