@@ -29,7 +29,13 @@ inline float ReducedTangent(float radians) {
 }
 
 // tan(radians) rounded to single precision for every float: ReducedTangent within its limit, the C library's
-// tangent beyond it (and for NaN and infinities).
+// tangent beyond it (and for NaN and infinities). The Windows build always takes the library's tangent: creating a
+// Direct3D device (without D3DCREATE_FPU_PRESERVE) switches the x87 unit to 24-bit precision, which would ruin the
+// double-precision reduction, while the library's tangent keeps its accuracy; speed matters little there.
 inline float Tangent(float radians) {
+#ifdef _WIN32
+  return std::tan(radians);
+#else
   return std::fabs(radians) <= kReducedTangentLimit ? ReducedTangent(radians) : std::tan(radians);
+#endif
 }
