@@ -182,12 +182,15 @@ TEST_F(SceneOnFakeDevice, ReleaseTwiceDoesNothingTheSecondTime) {
   EXPECT_TRUE(device.Calls().empty()) << device.Log();
 }
 
-TEST_F(SceneOnFakeDevice, AFailedRestoreLeavesNothingBehindAfterRelease) {
+TEST_F(SceneOnFakeDevice, AFailedRestoreDrawsSafelyAndLeavesNothingBehindAfterRelease) {
   const char* failures[] = {"CreateIndexBuffer", "CreateVertexBuffer", "CreateDepthStencilSurface", "CreateTexture"};
   for (const char* method : failures) {
     device.FailAlways(method, D3DERR_OUTOFVIDEOMEMORY);
     EXPECT_TRUE(FAILED(scene->RestoreDeviceResources())) << method;
     device.ClearScript();
+    // The render pass still draws in the pass whose restore failed: the frame skips what is missing.
+    scene->DrawFrame();
+    EXPECT_TRUE(device.Misuses().empty()) << method;
     scene->ReleaseDeviceResources();
     EXPECT_EQ(device.LiveObjectCount(), 0u) << method << "\n" << device.LiveObjects();
   }
