@@ -18,9 +18,6 @@ constexpr float kWaveAmplitudeScale = 0.45f;
 // The line spreads while its last two particles are at most this far apart in x (after truncation toward zero).
 constexpr float kWaveSpreadLimit = 6.0f;
 
-// Particles of the pulsing sphere whose tangents are taken together.
-constexpr std::uint32_t kPulseBlock = 64;
-
 }  // namespace
 
 void Emitter::StepAll() {
@@ -96,15 +93,17 @@ void Emitter::MovePlain(float fadeRate) {
 
 void Emitter::MovePulsing() {
   Fade(kSlowFade);
-  // The tangents of a block are taken first and kept in memory: the calls then overlap in the pipeline, and the
-  // motion loop reads each one as a clean scalar (a tangent passed on in a register carries stale upper lanes into
-  // the compiler's paired x-y arithmetic, where denormal garbage costs microcode assists).
-  float surges[kPulseBlock];
-  for (std::uint32_t first = 0; first < particleCount; first += kPulseBlock) {
-    const std::uint32_t count = particleCount - first < kPulseBlock ? particleCount - first : kPulseBlock;
+  // The tangents of a block are taken first and kept in memory: they then run side by side, and the motion loop
+  // reads each one as a clean scalar (a tangent passed on in a register carries stale upper lanes into the
+  // compiler's paired x-y arithmetic, where denormal garbage costs microcode assists).
+  float phases[kTangentBlock];
+  float surges[kTangentBlock];
+  for (std::uint32_t first = 0; first < particleCount; first += kTangentBlock) {
+    const std::uint32_t count = particleCount - first < kTangentBlock ? particleCount - first : kTangentBlock;
     Particle* block = particles + first;
+    for (std::uint32_t i = 0; i < kTangentBlock; ++i) phases[i] = i < count ? block[i].phase : 0.0f;
     // Unclamped on purpose: negative while the particle surges back, very large as the phase passes a pole.
-    for (std::uint32_t i = 0; i < count; ++i) surges[i] = Tangent(block[i].phase);
+    BlockTangents(phases, surges);
     for (std::uint32_t i = 0; i < count; ++i) {
       Particle& particle = block[i];
       particle.position.x += surges[i] * particle.velocity.x * timeStep * 0.5f;

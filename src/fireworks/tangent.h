@@ -39,3 +39,18 @@ inline float Tangent(float radians) {
   return std::fabs(radians) <= kReducedTangentLimit ? ReducedTangent(radians) : std::tan(radians);
 #endif
 }
+
+// Tangents taken a block at a time: natively the reduced tangents of the whole block first (branch-free, so the
+// compiler runs them two to a vector), then the library's tangent for the rare arguments beyond the limit.
+constexpr unsigned kTangentBlock = 64;
+
+inline void BlockTangents(const float (&radians)[kTangentBlock], float (&tangents)[kTangentBlock]) {
+#ifdef _WIN32
+  for (unsigned i = 0; i < kTangentBlock; ++i) tangents[i] = std::tan(radians[i]);
+#else
+  for (unsigned i = 0; i < kTangentBlock; ++i) tangents[i] = ReducedTangent(radians[i]);
+  for (unsigned i = 0; i < kTangentBlock; ++i) {
+    if (!(std::fabs(radians[i]) <= kReducedTangentLimit)) tangents[i] = std::tan(radians[i]);
+  }
+#endif
+}

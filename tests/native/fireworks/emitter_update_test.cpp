@@ -260,19 +260,24 @@ TEST(MoveWave, HeadsWobbleWithTheTickCountAndTheLineCarriesItBack) {
 // ---- Pulsing sphere ------------------------------------------------------------------------------------------
 
 TEST(MovePulsing, MovesBySurgeTimesVelocityInXAndYOnly) {
-  SeededEmitter seeded(128);
-  seeded.BurstWith(PulsingSphere);
-  for (int call = 0; call < 5; ++call) {
-    const std::vector<Particle> before = seeded.Snapshot();
-    seeded.emitter.Update(2.0f * kOneStepSeconds);
-    const float step = seeded.emitter.timeStep;
-    for (std::uint32_t i = 0; i < 128; ++i) {
-      const Particle& p = before[i];
-      const float surge = std::tan(p.phase);
-      EXPECT_FLOAT_EQ(seeded[i].position.x, p.position.x + surge * p.velocity.x * step * 0.5f);
-      EXPECT_FLOAT_EQ(seeded[i].position.y, p.position.y + surge * p.velocity.y * step * 0.5f);
-      EXPECT_EQ(seeded[i].position.z, p.position.z);
-      EXPECT_FLOAT_EQ(seeded[i].phase, p.phase + p.phaseRate * step);
+  // 100 particles end in a part block of the tangent computation.
+  for (std::uint32_t count : {128u, 100u, 2u}) {
+    SCOPED_TRACE(std::to_string(count) + " particles");
+    SeededEmitter seeded(count);
+    seeded.BurstWith(PulsingSphere);
+    for (int call = 0; call < 5; ++call) {
+      const std::vector<Particle> before = seeded.Snapshot();
+      seeded.emitter.Update(2.0f * kOneStepSeconds);
+      const float step = seeded.emitter.timeStep;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const Particle& p = before[i];
+        const float surge = std::tan(p.phase);
+        EXPECT_FLOAT_EQ(seeded[i].position.x, p.position.x + surge * p.velocity.x * step * 0.5f);
+        EXPECT_FLOAT_EQ(seeded[i].position.y, p.position.y + surge * p.velocity.y * step * 0.5f);
+        EXPECT_EQ(seeded[i].position.z, p.position.z);
+        EXPECT_FLOAT_EQ(seeded[i].phase, p.phase + p.phaseRate * step);
+        EXPECT_EQ(seeded[i].alpha, seeded.emitter.life);
+      }
     }
   }
 }

@@ -48,4 +48,21 @@ TEST(Tangent, FallsBackToTheLibraryBeyondItsRangeAndForNonFiniteArguments) {
   EXPECT_EQ(Tangent(0.0f), 0.0f);
 }
 
+TEST(Tangent, BlockTangentsEqualTheSingleOnesIncludingTheFallbacks) {
+  float radians[kTangentBlock];
+  float tangents[kTangentBlock];
+  for (unsigned i = 0; i < kTangentBlock; ++i) radians[i] = -7.0f + 0.37f * static_cast<float>(i);
+  radians[5] = 2e6f;
+  radians[6] = std::numeric_limits<float>::quiet_NaN();
+  radians[7] = 0.0f;
+  BlockTangents(radians, tangents);
+  for (unsigned i = 0; i < kTangentBlock; ++i) {
+    if (i == 6) {
+      EXPECT_TRUE(std::isnan(tangents[i]));
+    } else {
+      EXPECT_EQ(tangents[i], Tangent(radians[i])) << "element " << i << ", x = " << radians[i];
+    }
+  }
+}
+
 }  // namespace
