@@ -77,6 +77,46 @@ INSTANTIATE_TEST_SUITE_P(
                     SpriteCase{"BurstIsEveryPoint", 128, true, 1.5f / 255, 1.0f, 0x000000, 0x808080}),
     [](const testing::TestParamInfo<SpriteCase>& info) { return std::string(info.param.name); });
 
+struct SizeCase {
+  float distance;
+  UINT litHalf;   // pixels from the centre that are surely inside the square
+  UINT darkHalf;  // pixels from the centre that are surely outside it
+};
+
+class EmitterSpriteSize : public SpriteDeviceTest, public testing::WithParamInterface<SizeCase> {};
+
+// 128 x 0.8 x sqrt(1 / (1 + 0.1 x De^2)) pixels: 86.5 at 2 units, 28.8 at 10, 8.1 at 40 (a sixteenth of the view).
+TEST_P(EmitterSpriteSize, ShrinksWithDistanceByThePointScaleRule) {
+  HangGuard guard("EmitterSpriteSize", 60000);
+  const SizeCase c = GetParam();
+  Emitter emitter;
+  emitter.SetDevice(device);
+  ASSERT_EQ(emitter.Create(2), S_OK);
+  emitter.SetTexture(whiteTexture);
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    emitter.particles[i].position = Float3{0.0f, 0.0f, c.distance};
+    emitter.particles[i].color = ParticleColor{1.0f, 1.0f, 1.0f};
+    emitter.particles[i].alpha = 1.0f;
+  }
+  BeginFrame(0);
+  emitter.Render();
+  EndFrame();
+  constexpr UINT kCentre = kEdge / 2;
+  EXPECT_TRUE(AreaIs(kCentre - c.litHalf, kCentre - c.litHalf, kCentre + c.litHalf, kCentre + c.litHalf, 0xFFFFFF, 3));
+  EXPECT_TRUE(AreaIs(0, 0, kEdge, kCentre - c.darkHalf, 0x000000, 1)) << "above the square";
+  EXPECT_TRUE(AreaIs(0, kCentre + c.darkHalf, kEdge, kEdge, 0x000000, 1)) << "below the square";
+  EXPECT_TRUE(AreaIs(0, 0, kCentre - c.darkHalf, kEdge, 0x000000, 1)) << "left of the square";
+  EXPECT_TRUE(AreaIs(kCentre + c.darkHalf, 0, kEdge, kEdge, 0x000000, 1)) << "right of the square";
+  emitter.ReleaseVertexBuffer();
+  emitter.FreeParticles();
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, EmitterSpriteSize,
+                         testing::Values(SizeCase{2.0f, 40, 47}, SizeCase{10.0f, 12, 18}, SizeCase{40.0f, 3, 7}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           return "At" + std::to_string(static_cast<int>(info.param.distance));
+                         });
+
 TEST_F(SpriteDeviceTest, RenderLeavesSpritesScalingAndBlendingOffAndDepthWritingOn) {
   HangGuard guard("RenderLeavesStates", 60000);
   for (bool textured : {true, false}) {
