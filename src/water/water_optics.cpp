@@ -5,6 +5,19 @@
 #include <emmintrin.h>
 #endif
 
+// The plain form, one vertex after another: the rule on every platform, and the whole path without SSE.
+void ShadeWaterRowScalar(const RefractionEntry* table, float invSize, const float* px, const float* py, float pz,
+                         const float* nxRaw, const float* nzRaw, const D3DXVECTOR3& eye, WaterVertex* out,
+                         int count) {
+  for (int i = 0; i < count; ++i) {
+    float nx = nxRaw[i];
+    float ny = 1.0f;
+    float nz = nzRaw[i];
+    NormaliseInPlace(nx, ny, nz);
+    ShadeWaterVertex(table, invSize, px[i], py[i], pz, nx, ny, nz, eye, &out[i]);
+  }
+}
+
 #if defined(__SSE2__)
 
 // Four lanes of ShadeWaterVertex with the same single-precision operations in the same order, so the results are
@@ -124,13 +137,7 @@ void ShadeWaterRow(const RefractionEntry* table, float invSize, const float* px,
 
 void ShadeWaterRow(const RefractionEntry* table, float invSize, const float* px, const float* py, float pz,
                    const float* nxRaw, const float* nzRaw, const D3DXVECTOR3& eye, WaterVertex* out, int count) {
-  for (int i = 0; i < count; ++i) {
-    float nx = nxRaw[i];
-    float ny = 1.0f;
-    float nz = nzRaw[i];
-    NormaliseInPlace(nx, ny, nz);
-    ShadeWaterVertex(table, invSize, px[i], py[i], pz, nx, ny, nz, eye, &out[i]);
-  }
+  ShadeWaterRowScalar(table, invSize, px, py, pz, nxRaw, nzRaw, eye, out, count);
 }
 
 #endif

@@ -72,7 +72,11 @@ inline void ShadeWaterVertex(const RefractionEntry* table, float invSize, float 
   out->v = v;
 }
 
-// The same optics for one grid row: count vertices (a multiple of 4) at x positions px[i], heights py[i] and the
+// The same optics for one grid row: count vertices (four lanes at a time where SSE is available; a multiple of 4) at x positions px[i], heights py[i] and the
 // row's z, with normals normalise(nxRaw[i], 1, nzRaw[i]). Writes out[0..count-1] exactly as ShadeWaterVertex would.
 void ShadeWaterRow(const RefractionEntry* table, float invSize, const float* px, const float* py, float pz,
                    const float* nxRaw, const float* nzRaw, const D3DXVECTOR3& eye, WaterVertex* out, int count);
+// The same, one vertex after another (what ShadeWaterRow does where SSE is not available).
+void ShadeWaterRowScalar(const RefractionEntry* table, float invSize, const float* px, const float* py, float pz,
+                         const float* nxRaw, const float* nzRaw, const D3DXVECTOR3& eye, WaterVertex* out,
+                         int count);

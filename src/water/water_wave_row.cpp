@@ -17,6 +17,18 @@ constexpr int kCells = 64;
 
 }  // namespace
 
+// The plain form, one cell after another: the rule on every platform, and the whole path without SSE.
+void StepVelocityRowScalar(const float* below, const float* row, const float* above, const float* velocities,
+                           float* newVelocities) {
+  for (int x = 0; x < kCells; ++x) {
+    const float mean = (above[x + 1] + row[x + 2] + row[x] + below[x + 1]) * kEdgeNeighbourWeight +
+                       (above[x + 2] + above[x] + below[x + 2] + below[x]) * kCornerNeighbourWeight;
+    float v = velocities[x];
+    if (v > kDampingThreshold || v < -kDampingThreshold) v = v * kDamping;
+    newVelocities[x] = v + (mean - row[x + 1]) * kWaveCoupling;
+  }
+}
+
 #if defined(__SSE2__)
 
 void StepVelocityRow(const float* below, const float* row, const float* above, const float* velocities,
@@ -48,13 +60,7 @@ void StepVelocityRow(const float* below, const float* row, const float* above, c
 
 void StepVelocityRow(const float* below, const float* row, const float* above, const float* velocities,
                      float* newVelocities) {
-  for (int x = 0; x < kCells; ++x) {
-    const float mean = (above[x + 1] + row[x + 2] + row[x] + below[x + 1]) * kEdgeNeighbourWeight +
-                       (above[x + 2] + above[x] + below[x + 2] + below[x]) * kCornerNeighbourWeight;
-    float v = velocities[x];
-    if (v > kDampingThreshold || v < -kDampingThreshold) v = v * kDamping;
-    newVelocities[x] = v + (mean - row[x + 1]) * kWaveCoupling;
-  }
+  StepVelocityRowScalar(below, row, above, velocities, newVelocities);
 }
 
 #endif

@@ -12,3 +12,6 @@ constexpr int kPaddedRowLength = 66;
 // between the weighted neighbour mean and the height.
 void StepVelocityRow(const float* below, const float* row, const float* above, const float* velocities,
                      float* newVelocities);
+// The same, one cell after another (what StepVelocityRow does where SSE is not available).
+void StepVelocityRowScalar(const float* below, const float* row, const float* above, const float* velocities,
+                           float* newVelocities);
