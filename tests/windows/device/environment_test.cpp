@@ -220,8 +220,11 @@ TEST_F(EnvironmentTest, ARefusedCreatedDeviceIsReleasedAndCountsAsAFailure) {
 }
 
 TEST_F(EnvironmentTest, OneFailingMonitorOfTwoKeepsTheOtherDeviceAndRunsNoHooks) {
-  AddMonitor(1, RECT{0, 0, 1024, 768});
-  AddMonitor(2, RECT{1024, 0, 2048, 768});
+  HWND first = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  HWND second = CreateWindowExA(0, "STATIC", "", WS_POPUP, 400, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  app.mainWindow = first;
+  AddMonitor(1, RECT{0, 0, 400, 300}, first);
+  AddMonitor(2, RECT{400, 0, 800, 300}, second);
   d3d.adapters.push_back(fake::StandardAdapter(FakeMonitor(1)));
   d3d.adapters.push_back(fake::StandardAdapter(FakeMonitor(2)));
   d3d.createResult = [](const fake::CreateDeviceCall& call) { return call.adapter == 0 ? E_FAIL : S_OK; };
@@ -234,11 +237,17 @@ TEST_F(EnvironmentTest, OneFailingMonitorOfTwoKeepsTheOtherDeviceAndRunsNoHooks)
   ASSERT_NE(app.units[0].device, nullptr);
   EXPECT_TRUE(app.hooks.empty());
   EXPECT_EQ(app.mouseMoveCount, 0u);
-  // The error display's first pass releases the good monitor's device.
+  // The error display's first pass releases the good monitor's device and puts a box on both monitors.
   app.ErrorStep();
   EXPECT_EQ(app.unitCount, 0u);
   EXPECT_EQ(d3d.devices.back()->RefCount(), 0u);
   EXPECT_EQ(app.direct3d, nullptr);
+  for (DWORD m = 0; m < 2; ++m) {
+    EXPECT_FLOAT_EQ(app.monitors[m].errorBoxX, 50.0f) << "monitor " << m;
+    EXPECT_FLOAT_EQ(app.monitors[m].errorBoxY, 75.0f) << "monitor " << m;
+  }
+  DestroyWindow(first);
+  DestroyWindow(second);
 }
 
 TEST_F(EnvironmentTest, FailingResourceHooksRecordTheErrorAndLaterUnitsStillGetThem) {
