@@ -53,7 +53,8 @@ std::vector<std::uint8_t> GeneratePoolFloorDds() {
   for (std::uint32_t y = 0; y < kEdge; ++y) {
     for (std::uint32_t x = 0; x < kEdge; ++x) {
       std::uint32_t noise = 0;
-      for (std::uint32_t octave = 0; octave < 4; ++octave) noise += weights[octave] * OctaveNoise(x, y, cells[octave], octave);
+      for (std::uint32_t octave = 0; octave < 4; ++octave)
+        noise += weights[octave] * OctaveNoise(x, y, cells[octave], octave);
       noise /= 15;  // 0..255
       const std::uint32_t red = 105 + noise * 70 / 255, green = 170 + noise * 60 / 255, blue = 210 + noise * 45 / 255;
       texels[y * kEdge + x] = 0xFF000000u | red << 16 | green << 8 | blue;

@@ -99,7 +99,8 @@ class Effect final : public ID3DXEffect {
     for (std::uint32_t p = 0; p < technique.passCount; ++p) {
       const EffectPass& pass = technique.passes[p];
       for (std::uint32_t a = 0; a < pass.assignmentCount; ++a)
-        if (UsesParameter(pass.assignments[a]) && pass.assignments[a].parameter == static_cast<std::uint32_t>(parameter))
+        if (UsesParameter(pass.assignments[a]) &&
+            pass.assignments[a].parameter == static_cast<std::uint32_t>(parameter))
           return TRUE;
     }
     return FALSE;

@@ -91,7 +91,8 @@ TEST(TexelImageTest, EncodesRowsInEachFormat) {
   const std::uint32_t texels[2] = {0x12345678, 0x00ABCDEF};
   std::uint8_t row[8] = {};
   EncodeTexelRow(texels, 2, DDS_FORMAT_R8G8B8, row);
-  EXPECT_EQ(std::vector<std::uint8_t>({0x78, 0x56, 0x34, 0xEF, 0xCD, 0xAB, 0, 0}), std::vector<std::uint8_t>(row, row + 8));
+  EXPECT_EQ(std::vector<std::uint8_t>({0x78, 0x56, 0x34, 0xEF, 0xCD, 0xAB, 0, 0}),
+            std::vector<std::uint8_t>(row, row + 8));
   EncodeTexelRow(texels, 2, DDS_FORMAT_X8R8G8B8, row);
   EXPECT_EQ(std::vector<std::uint8_t>({0x78, 0x56, 0x34, 0xFF, 0xEF, 0xCD, 0xAB, 0xFF}),
             std::vector<std::uint8_t>(row, row + 8));

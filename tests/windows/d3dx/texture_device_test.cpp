@@ -35,7 +35,8 @@ std::vector<std::uint32_t> ExpectedLevel(std::vector<std::uint32_t> texels, UINT
 std::vector<std::uint32_t> ReadLevel(IDirect3DTexture8* texture, UINT level) {
   D3DSURFACE_DESC desc;
   D3DLOCKED_RECT locked;
-  if (FAILED(texture->GetLevelDesc(level, &desc)) || FAILED(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY)))
+  if (FAILED(texture->GetLevelDesc(level, &desc)) ||
+      FAILED(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY)))
     return {};
   std::vector<std::uint32_t> texels;
   for (UINT y = 0; y < desc.Height; ++y) {
@@ -183,7 +184,8 @@ TEST_F(TextureDeviceTest, BadFilesAndArgumentsAreRefusedWithoutATexture) {
   const void* data = nullptr;
   DWORD size = 0;
   ASSERT_TRUE(FindOwnResource(kTextureType, 119, &data, &size));
-  std::vector<std::uint8_t> badMagic(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::vector<std::uint8_t> badMagic(bytes, bytes + size);
   badMagic[0] = 'X';
   std::vector<std::uint8_t> compressed = badMagic;
   compressed[0] = 'D';
