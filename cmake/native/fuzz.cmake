@@ -1,8 +1,8 @@
 # Bounded fuzz runs of the two parsers (DDS header, effect text) with libFuzzer: built with clang beside the main
 # compiler, run as ctest tests for a fixed number of inputs from a fixed seed. Skipped in the sanitizer build (the
 # fuzzers carry the sanitizers themselves) and where clang is missing (scripts/setup installs it and its runtime).
-# Inputs per run: about 20 s for the DDS parser (5000 inputs/s, most of them whole textures decoded into a full mip
-# chain) and 10 s for the effect parser (40000 inputs/s).
+# Inputs per run: 5 to 20 s for the DDS parser (5000 to 17000 inputs/s, many of them whole textures decoded into a
+# full mip chain) and about 10 s for the effect parser (40000 inputs/s).
 set(LUMIFLARE_FUZZ_DDS_RUNS 100000 CACHE STRING "Inputs of the DDS parser's fuzz test")
 set(LUMIFLARE_FUZZ_EFFECT_RUNS 400000 CACHE STRING "Inputs of the effect parser's fuzz test")
 find_program(LUMIFLARE_CLANGXX NAMES clang++ clang++-14)
