@@ -1,8 +1,8 @@
 /* A stand-in "d3d8.dll" for the end-to-end harness: passes everything to the system's Direct3D 8 (a copy of it
    named realdx8.dll beside this file) and, on the devices it creates, asks for a device reset every
    LUMIFLARE_E2E_RESET_MS milliseconds (0 or unset: never) by answering TestCooperativeLevel with
-   D3DERR_DEVICENOTRESET until the next Reset. It counts Present, Reset and TestCooperativeLevel calls and writes
-   them once a second, as "t=SECONDS presents=N resets=N failed_resets=N", to the file named by
+   D3DERR_DEVICENOTRESET until the next Reset. It counts Present and Reset calls and writes them once a second
+   and after every Reset, as "t=SECONDS presents=N resets=N failed_resets=N", to the file named by
    LUMIFLARE_E2E_RECORD. The interfaces' method tables are patched in place: the objects stay the system's own. */
 #define CINTERFACE
 #include <windows.h>
@@ -49,6 +49,7 @@ static HRESULT STDMETHODCALLTYPE HookReset(IDirect3DDevice8* device, D3DPRESENT_
     ++resets;
   else
     ++failedResets;
+  WriteRecord(lastResetTick);  // at once, so that a watcher sees the reset when it happens
   return result;
 }
 
