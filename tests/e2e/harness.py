@@ -9,7 +9,8 @@ by raising Skip. Each case is bounded: every wait below has a timeout, and ctest
 
 A Session (one per case) owns:
   - a private Xvfb (`screens`, optionally +xinerama) and a private Wine prefix cloned from the template prefix that
-    the fixture test e2e.template makes once (`harness.py --make-template`); the clone is removed after a pass;
+    the fixture test e2e.template makes once (`harness.py --make-template`; Wine draws the window frames itself
+    there, as no window manager runs); the clone is removed after a pass;
   - the artefact folder build/<windows build>/e2e/artefacts/<group>.<case>/: screenshots, the saver's output, notes.
 Its helpers:
   start_saver(*switches, env=None)  the saver as a Popen (its Linux pid is the Windows process itself)
