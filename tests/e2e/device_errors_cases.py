@@ -44,13 +44,15 @@ def white_box(picture_path, area):
 
 def box_series(session, area, label, seconds, interval=0.8):
     """Screenshots for `seconds`; returns [(time, box)] with the white box found in `area` of each."""
-    series = []
+    # Each shot is timed at the middle of its capture; the boxes are found afterwards, so that the time the
+    # picture analysis takes on a loaded machine does not skew the motion measured from the timestamps.
+    shots = []
     start = time.monotonic()
     while time.monotonic() - start < seconds:
         picture = session.screenshot(label)
-        series.append((time.monotonic() - start, white_box(picture.path, area), picture))
+        shots.append((session.last_capture_time - start, picture))
         time.sleep(interval)
-    return series
+    return [(moment, white_box(picture.path, area), picture) for moment, picture in shots]
 
 
 def check_framed_box_with_text(picture, box, area, what):

@@ -300,8 +300,11 @@ class Session:
     def screenshot(self, label):
         self.screenshots += 1
         path = os.path.join(self.artefacts, f"{self.screenshots:02d}-{label}.png")
+        before = time.monotonic()
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The moment the picture shows, as well as it can be known: the middle of the capture.
+        self.last_capture_time = (before + time.monotonic()) / 2
         return Picture.load(path)
 
     def screenshot_scratch(self):
