@@ -138,8 +138,8 @@ void WINAPI ProbeDuringDialog(HWND owner) {
   dialogView.windowShown = IsWindowVisible(owner) != FALSE;
   // Typing into the dialog reaches the saver windows too; it must not start a second check or end the saver.
   const int before = probedApp->shutdownSceneCalls;
-  SendMessageA(owner, WM_KEYDOWN, 'X', 0);
-  SendMessageA(owner, WM_LBUTTONDOWN, 0, 0);
+  SendMessageA(owner, WM_KEYDOWN, 'X', ProbeSaver::kScriptedInput);
+  SendMessageA(owner, WM_LBUTTONDOWN, 0, ProbeSaver::kScriptedInput);
   dialogView.shutdownsDuringDialog = probedApp->shutdownSceneCalls - before;
 }
 
@@ -172,6 +172,7 @@ class Password : public ::testing::Test {
   // A saver in the given mode with its windows and one fake adapter on the test display's monitor, as Create
   // leaves it.
   void Open(RunMode mode, HWND parent = nullptr) {
+    app.scriptedInputOnly = true;
     app.mode = mode;
     app.parentWindow = parent;
     app.CollectMonitors();
@@ -217,7 +218,7 @@ TEST_F(Password, FailedCheckResumesWithFreshDevicesAndTheNextInputAsksAgain) {
       ASSERT_EQ(app.unitCount, 1u);
       firstDevice = app.units[0].device;
       app.mouseMoveCount = 4;
-      PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', 0);
+      PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', ProbeSaver::kScriptedInput);
     }
     if (pass == 5) {
       resumedChecked = true;
@@ -237,7 +238,7 @@ TEST_F(Password, FailedCheckResumesWithFreshDevicesAndTheNextInputAsksAgain) {
       EXPECT_EQ(app.releaseResourcesCalls, 1);
       EXPECT_EQ(app.destroyResourcesCalls, 1);
       EXPECT_EQ(app.inErrorState, FALSE);
-      PostMessageA(app.mainWindow, WM_LBUTTONDOWN, 0, 0);  // the next input asks again
+      PostMessageA(app.mainWindow, WM_LBUTTONDOWN, 0, ProbeSaver::kScriptedInput);  // the next input asks again
     }
   };
   EXPECT_EQ(RunBounded("failed, then passed check"), S_OK);
@@ -266,7 +267,7 @@ TEST_F(Password, PassedCheckEndsWithoutReleasingAnythingTwice) {
   SetEnvironmentVariableA("LUMIFLARE_PASSWORD_ANSWERS", "1");
   Open(RunMode::FullScreen);
   onIdlePass = [&](int pass) {
-    if (pass == 3) PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', 0);
+    if (pass == 3) PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', ProbeSaver::kScriptedInput);
   };
   EXPECT_EQ(RunBounded("passed check"), S_OK);
   EXPECT_EQ(VerifyCalls(), 1);
@@ -290,7 +291,7 @@ TEST_F(Password, SuspendDoesNotEndTheSaverWhileAPasswordIsRequired) {
     if (pass == 4) {
       EXPECT_EQ(app.shutdownSceneCalls, 0) << "the suspend notice did not end it";
       EXPECT_EQ(VerifyCalls(), 0) << "nor asked for the password";
-      PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', 0);
+      PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', ProbeSaver::kScriptedInput);
     }
   };
   EXPECT_EQ(RunBounded("suspend while a password is required"), S_OK);
@@ -310,7 +311,7 @@ TEST_F(Password, TheSystemCopyIsLoadedNeverOneBesideTheSaver) {
       char path[MAX_PATH] = {};
       if (app.passwordModule != nullptr) GetModuleFileNameA(app.passwordModule, path, MAX_PATH);
       loadedFrom = path;
-      PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', 0);
+      PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', ProbeSaver::kScriptedInput);
     }
   };
   EXPECT_EQ(RunBounded("system copy"), S_OK);
@@ -334,6 +335,7 @@ TEST_F(Password, NoLibraryIsLoadedWhenTheSettingIsZeroOrMissing) {
   for (const SettingCase& c : cases) {
     SCOPED_TRACE(c.message);
     ProbeSaver saver;
+    saver.scriptedInputOnly = true;
     probedApp = &saver;
     if (c.value < 0) {
       setting.Remove();
@@ -350,7 +352,7 @@ TEST_F(Password, NoLibraryIsLoadedWhenTheSettingIsZeroOrMissing) {
     onIdlePass = [&](int pass) {
       if (pass == 2) {
         loaded = saver.passwordModule != nullptr || GetModuleHandleA("PASSWORD.CPL") != nullptr;
-        PostMessageA(saver.mainWindow, WM_KEYDOWN, 'Q', 0);
+        PostMessageA(saver.mainWindow, WM_KEYDOWN, 'Q', ProbeSaver::kScriptedInput);
       }
     };
     {
@@ -372,7 +374,7 @@ TEST_F(Password, OneByteBinarySettingRequiresThePassword) {
   SetEnvironmentVariableA("LUMIFLARE_PASSWORD_ANSWERS", "1");
   Open(RunMode::FullScreen);
   onIdlePass = [&](int pass) {
-    if (pass == 2) PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', 0);
+    if (pass == 2) PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', ProbeSaver::kScriptedInput);
   };
   EXPECT_EQ(RunBounded("binary setting"), S_OK);
   EXPECT_EQ(VerifyCalls(), 1);
@@ -391,6 +393,7 @@ TEST_F(Password, TestAndPreviewModesNeverPrepareThePassword) {
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.message);
     ProbeSaver saver;
+    saver.scriptedInputOnly = true;
     probedApp = &saver;
     saver.mode = c.mode;
     saver.parentWindow = parent;
@@ -426,7 +429,7 @@ TEST_F(Password, InputEndsTheSaverDirectlyOnOtherVersions) {
   onIdlePass = [&](int pass) {
     if (pass == 2) {
       loaded = app.passwordModule != nullptr;
-      PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', 0);
+      PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', ProbeSaver::kScriptedInput);
     }
   };
   EXPECT_EQ(RunBounded("default version"), S_OK);

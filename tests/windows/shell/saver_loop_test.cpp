@@ -69,6 +69,7 @@ class SaverLoop : public ::testing::Test {
   // Opens the mode's windows the way Create does. The devices are not the subject here: Direct3D stays absent,
   // so the device set-up records its error and the loop runs the error display.
   void Open(RunMode mode) {
+    app.scriptedInputOnly = true;
     app.mode = mode;
     app.CollectMonitors();
     ASSERT_EQ(app.OpenSaverWindows(), S_OK);
@@ -141,7 +142,7 @@ TEST_F(SaverLoop, FailedSceneStartIsReturnedBeforeTheLoop) {
 TEST_F(SaverLoop, FullScreenEndsOnAKeyAndSetsTheRunningFlagAroundTheLoop) {
   Open(RunMode::FullScreen);
   onIdlePass = [this](int pass) {
-    if (pass == 2) PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', 0);
+    if (pass == 2) PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', ProbeSaver::kScriptedInput);
   };
   EXPECT_EQ(RunBounded("full screen, key"), S_OK);
   EXPECT_EQ(app.shutdownSceneCalls, 1);
@@ -173,11 +174,12 @@ TEST_F(SaverLoop, HowEachRenderingModeEnds) {
     events.clear();
     idlePasses = 0;
     ProbeSaver saver;
+    saver.scriptedInputOnly = true;
     saver.mode = c.mode;
     saver.CollectMonitors();
     ASSERT_EQ(saver.OpenSaverWindows(), S_OK);
     onIdlePass = [&saver, &c](int pass) {
-      if (pass == 2) PostMessageA(saver.mainWindow, c.id, c.wParam, 0);
+      if (pass == 2) PostMessageA(saver.mainWindow, c.id, c.wParam, ProbeSaver::kScriptedInput);
       if (pass == 6) PostQuitMessage(0);
     };
     {

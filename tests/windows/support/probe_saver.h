@@ -1,5 +1,6 @@
-// A SaverApp for the shell tests: counts the scene hooks, can watch every message its windows receive, and
-// cleans up its windows, adapter records and the quit message a shutdown leaves behind.
+// A SaverApp for the shell tests: counts the scene hooks, can watch every message its windows receive, can keep
+// input from elsewhere on the shared test display away from the saver, and cleans up its windows, adapter
+// records and the quit message a shutdown leaves behind.
 #pragma once
 
 #include <functional>
@@ -37,7 +38,18 @@ class ProbeSaver : public SaverApp {
   }
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
     if (onMessage) onMessage(window, message, wParam, lParam);
+    // Other suites share the display: their windows take the activation and their tools move the pointer. With
+    // scriptedInputOnly set, only the input a test posts with kScriptedInput as lParam reaches the saver.
+    if (scriptedInputOnly && IsUserInput(message) && lParam != kScriptedInput) {
+      return DefWindowProcA(window, message, wParam, lParam);
+    }
     return SaverApp::HandleMessage(window, message, wParam, lParam);
+  }
+
+  static constexpr LPARAM kScriptedInput = 0x5C000000;
+  static bool IsUserInput(UINT message) {
+    return message == WM_ACTIVATEAPP || message == WM_KEYDOWN || message == WM_LBUTTONDOWN ||
+           message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_MOUSEMOVE;
   }
 
   // Destroys the saver's windows without ending it (the mode is set to Config first, so WM_DESTROY does not shut
@@ -79,6 +91,7 @@ class ProbeSaver : public SaverApp {
     return found;
   }
 
+  bool scriptedInputOnly = false;
   HRESULT initSceneResult = S_OK;
   int initSceneCalls = 0;
   int shutdownSceneCalls = 0;
