@@ -281,6 +281,25 @@ TEST_F(Password, PassedCheckEndsWithoutReleasingAnythingTwice) {
   EXPECT_EQ(app.unitCount, 0u);
 }
 
+TEST_F(Password, InputQueuedBehindAPassedCheckNeverCallsTheFreedLibrary) {
+  REQUIRE_WINDOWS_98();
+  setting.Set(1);
+  SetEnvironmentVariableA("LUMIFLARE_PASSWORD_ANSWERS", "1");
+  Open(RunMode::FullScreen);
+  onIdlePass = [&](int pass) {
+    if (pass == 3) {
+      // A key and a click in one go: the key's check passes and the shutdown frees "PASSWORD.CPL"; the click is
+      // still queued before the quit message and reaches the exit request once more.
+      PostMessageA(app.mainWindow, WM_KEYDOWN, 'Q', ProbeSaver::kScriptedInput);
+      PostMessageA(app.mainWindow, WM_LBUTTONDOWN, 0, ProbeSaver::kScriptedInput);
+    }
+  };
+  EXPECT_EQ(RunBounded("input behind a passed check"), S_OK);
+  EXPECT_EQ(VerifyCalls(), 1) << "asked once; the freed verification function is never called";
+  EXPECT_EQ(app.verifyPassword, nullptr);
+  EXPECT_EQ(GetModuleHandleA("PASSWORD.CPL"), nullptr);
+}
+
 TEST_F(Password, SuspendDoesNotEndTheSaverWhileAPasswordIsRequired) {
   REQUIRE_WINDOWS_98();
   setting.Set(1);
