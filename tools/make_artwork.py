@@ -353,6 +353,7 @@ def main():
     else:
         rows = draw_display(PICTURE_WIDTH, PICTURE_HEIGHT)
     palette, indices = median_cut(rows)
+    os.makedirs(arguments.out_dir, exist_ok=True)
     write_bmp8(os.path.join(arguments.out_dir, "display.bmp"), palette, indices)
     write_icon(os.path.join(arguments.out_dir, "lumiflare.ico"))
 

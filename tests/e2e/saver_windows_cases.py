@@ -109,6 +109,7 @@ def full_screen_covers_the_screen_and_hides_the_cursor(session):
     cursor = wait_until(lambda: (lambda c: c if c["handle"] == 0 or c["showing"] == 0 else None)(session.cursor()),
                         3, 0.5)
     check(cursor is not None, f"the cursor is shown over the saver: {session.cursor()}")
+    session.note(f"cursor over the saver: {cursor}")
     session.key("F12")
     time.sleep(1.5)
     check(session.alive(saver), "F12 ended the full-screen saver")
