@@ -26,7 +26,8 @@ Its helpers:
   screenshot_scratch()              the same, not kept (for frequent sampling)
   start_preview_host(w, h)          e2e_preview_host with a w x h client: (process, its window handle)
   use_d3d8_standin(reset_ms)        the saver beside a stand-in d3d8.dll counting presents (standin_records())
-                                    and asking for a device reset every reset_ms ms (0: never)
+                                    and asking for a device reset every reset_ms ms (0: never);
+                                    standin_start_delay(): process start to Direct3DCreate8 in seconds
   registry_has(key)                 whether a registry key exists in the prefix (wine reg query)
   wine(*args, seconds)              any Windows program in the session; returns (exit code, output)
   install_system_dll(path, name)    puts a stand-in DLL into the prefix's system directory
@@ -354,7 +355,16 @@ class Session:
         if not os.path.exists(self.record):
             return []
         with open(self.record) as stream:
-            return [{key: float(value) for key, value in re.findall(r"(\w+)=([\d.]+)", line)} for line in stream]
+            return [{key: float(value) for key, value in re.findall(r"(\w+)=([\d.]+)", line)} for line in stream
+                    if line.startswith("t=")]
+
+    def standin_start_delay(self):
+        """Seconds from the saver's process start to its Direct3DCreate8, or None before it."""
+        if not os.path.exists(self.record):
+            return None
+        with open(self.record) as stream:
+            match = re.search(r"created since_start=([\d.]+)", stream.read())
+        return float(match.group(1)) if match else None
 
     def set_windows_version(self, version):
         code, output = self.wine("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/t", "REG_SZ", "/d", version,

@@ -210,10 +210,11 @@ def preview_draws_in_the_host_and_ends_with_it(session):
     check(child["style"] & WS_CHILD, "the preview window is not a child window")
     presenting = wait_until(lambda: [r for r in session.standin_records() if r["presents"] >= 30], 20, 0.5)
     check(presenting, f"the preview presents no frames: {session.standin_records()}")
-    first = session.standin_records()[0]
-    # The device is made after the preview start delay: no frame within the first ~0.5 s.
-    session.note(f"first record {first}; frames per second after that "
+    # Direct3D is touched only after the preview start delay of about half a second (a 500 ms timer).
+    delay = session.standin_start_delay()
+    session.note(f"Direct3DCreate8 {delay} s after the process start; frames per second after that "
                  f"{presenting[-1]['presents'] / max(presenting[-1]['t'], 0.1):.1f}")
+    check(delay is not None and delay >= 0.45, f"Direct3D was created {delay} s after the start, before the delay")
     session.screenshot("preview")
 
     session.click((client[0] + client[2]) // 2, (client[1] + client[3]) // 2)

@@ -3,7 +3,8 @@
    LUMIFLARE_E2E_RESET_MS milliseconds (0 or unset: never) by answering TestCooperativeLevel with
    D3DERR_DEVICENOTRESET until the next Reset. It counts Present and Reset calls and writes them once a second
    and after every Reset, as "t=SECONDS presents=N resets=N failed_resets=N", to the file named by
-   LUMIFLARE_E2E_RECORD. The interfaces' method tables are patched in place: the objects stay the system's own. */
+   LUMIFLARE_E2E_RECORD, after a first line "created since_start=SECONDS" (Direct3DCreate8's time after the
+   process start). The interfaces' method tables are patched in place: the objects stay the system's own. */
 #define CINTERFACE
 #include <windows.h>
 #include <d3d8.h>
@@ -94,6 +95,22 @@ IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
     resetIntervalMs = (DWORD)strtoul(interval, NULL, 10);
   GetEnvironmentVariableA("LUMIFLARE_E2E_RECORD", recordPath, sizeof recordPath);
   startTick = lastResetTick = lastRecordTick = GetTickCount();
+  if (recordPath[0] != '\0') {
+    /* How long after the process started Direct3D was asked for (the preview waits about half a second). */
+    FILETIME creation, exited, kernel, user, now;
+    GetProcessTimes(GetCurrentProcess(), &creation, &exited, &kernel, &user);
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER from, to;
+    from.LowPart = creation.dwLowDateTime;
+    from.HighPart = creation.dwHighDateTime;
+    to.LowPart = now.dwLowDateTime;
+    to.HighPart = now.dwHighDateTime;
+    FILE* record = fopen(recordPath, "a");
+    if (record != NULL) {
+      fprintf(record, "created since_start=%.3f\n", (double)(to.QuadPart - from.QuadPart) / 1e7);
+      fclose(record);
+    }
+  }
 
   char path[MAX_PATH];
   HMODULE self = NULL;
