@@ -51,7 +51,7 @@ HRESULT SaverApp::RenderStep() {
   return S_OK;
 }
 
-void SaverApp::CleanupEnvironment() {
+void SaverApp::ReleaseUnitDevices() {
   for (DWORD i = 0; i < unitCount; ++i) {
     ScreenUnit& unit = units[i];
     SelectUnit(i);
@@ -68,8 +68,12 @@ void SaverApp::CleanupEnvironment() {
       unit.device = nullptr;
     }
   }
-  unitCount = 0;
   device = nullptr;  // it pointed at the last unit's device, released above
+}
+
+void SaverApp::CleanupEnvironment() {
+  ReleaseUnitDevices();
+  unitCount = 0;
   if (direct3d != nullptr) {
     direct3d->Release();
     direct3d = nullptr;

@@ -34,23 +34,7 @@ void SaverApp::PreparePassword() {
 
 BOOL SaverApp::CheckPassword() {
   // Give the desktop back to the system: no device may hold the screen while the dialog is up.
-  for (DWORD i = 0; i < unitCount; ++i) {
-    ScreenUnit& unit = units[i];
-    SelectUnit(i);
-    if (unit.resourcesRestored) {
-      ReleaseDeviceResources();
-      unit.resourcesRestored = FALSE;
-    }
-    if (unit.resourcesCreated) {
-      DestroyDeviceResources();
-      unit.resourcesCreated = FALSE;
-    }
-    if (unit.device != nullptr) {
-      unit.device->Release();
-      unit.device = nullptr;
-    }
-  }
-  device = nullptr;  // it was the selected unit's, now released
+  ReleaseUnitDevices();
   for (DWORD i = 0; i < adapterCount; ++i) {
     if (adapters[i] == nullptr || adapters[i]->window == nullptr) continue;
     ShowWindow(adapters[i]->window, SW_RESTORE);

@@ -96,6 +96,9 @@ class SaverApp {
   // Render pass and teardown (src/device).
   HRESULT RenderStep();
   void CleanupEnvironment();
+  // Releases every unit's scene resources and device (the hooks run on each unit in turn) and clears `device`;
+  // the units keep their records, so that the devices can be created again from them.
+  void ReleaseUnitDevices();
 
   // Fields, in order, with the constructor's defaults.
   RunMode mode;
