@@ -101,12 +101,12 @@ TEST_P(EmitterSpriteSize, ShrinksWithDistanceByThePointScaleRule) {
   BeginFrame(0);
   emitter.Render();
   EndFrame();
-  constexpr UINT kCentre = kEdge / 2;
+  constexpr UINT kCentre = kBackBufferEdge / 2;
   EXPECT_TRUE(AreaIs(kCentre - c.litHalf, kCentre - c.litHalf, kCentre + c.litHalf, kCentre + c.litHalf, 0xFFFFFF, 3));
-  EXPECT_TRUE(AreaIs(0, 0, kEdge, kCentre - c.darkHalf, 0x000000, 1)) << "above the square";
-  EXPECT_TRUE(AreaIs(0, kCentre + c.darkHalf, kEdge, kEdge, 0x000000, 1)) << "below the square";
-  EXPECT_TRUE(AreaIs(0, 0, kCentre - c.darkHalf, kEdge, 0x000000, 1)) << "left of the square";
-  EXPECT_TRUE(AreaIs(kCentre + c.darkHalf, 0, kEdge, kEdge, 0x000000, 1)) << "right of the square";
+  EXPECT_TRUE(AreaIs(0, 0, kBackBufferEdge, kCentre - c.darkHalf, 0x000000, 1)) << "above the square";
+  EXPECT_TRUE(AreaIs(0, kCentre + c.darkHalf, kBackBufferEdge, kBackBufferEdge, 0x000000, 1)) << "below the square";
+  EXPECT_TRUE(AreaIs(0, 0, kCentre - c.darkHalf, kBackBufferEdge, 0x000000, 1)) << "left of the square";
+  EXPECT_TRUE(AreaIs(kCentre + c.darkHalf, 0, kBackBufferEdge, kBackBufferEdge, 0x000000, 1)) << "right of the square";
   emitter.ReleaseVertexBuffer();
   emitter.FreeParticles();
 }

@@ -1,24 +1,7 @@
-// A real Direct3D 8 device in a hidden window for the particle drawing tests, with a sprite texture and read-back.
+// The particle drawing tests' device fixture: the shared real device with a sprite texture and a camera.
 #include "sprite_device.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
-
-const char kWindowClass[] = "LumiflareSpriteTestWindow";
-
-ATOM RegisterTestClass() {
-  static ATOM atom = 0;
-  if (!atom) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kWindowClass;
-    atom = RegisterClassA(&windowClass);
-  }
-  return atom;
-}
 
 D3DMATRIX Identity() {
   D3DMATRIX m{};
@@ -39,26 +22,14 @@ D3DMATRIX Projection(float zNear, float zFar) {
 
 }  // namespace
 
-void SpriteDeviceTest::SetUp() {
-  ASSERT_NE(RegisterTestClass(), 0) << "window class";
-  window = CreateWindowA(kWindowClass, "sprite test", WS_OVERLAPPEDWINDOW, 0, 0, kEdge, kEdge, nullptr, nullptr,
-                         GetModuleHandleA(nullptr), nullptr);
-  ASSERT_NE(window, nullptr);
-  d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  ASSERT_NE(d3d, nullptr) << "Direct3DCreate8";
-  D3DPRESENT_PARAMETERS parameters{};
-  parameters.BackBufferWidth = kEdge;
-  parameters.BackBufferHeight = kEdge;
-  parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-  parameters.BackBufferCount = 1;
-  parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  parameters.hDeviceWindow = window;
-  parameters.Windowed = TRUE;
-  parameters.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                              &parameters, &device),
-            S_OK);
+SpriteDeviceTest::SpriteDeviceTest() {
+  setup.backBufferFormat = D3DFMT_X8R8G8B8;
+  setup.depthBuffer = false;  // without one the device starts with depth testing off, as the sprites need
+}
 
+void SpriteDeviceTest::SetUp() {
+  RealDeviceTest::SetUp();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &whiteTexture), S_OK);
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(whiteTexture->LockRect(0, &locked, nullptr, 0), S_OK);
@@ -82,17 +53,8 @@ void SpriteDeviceTest::TearDown() {
     EXPECT_EQ(whiteTexture->Release(), 0u) << "the emitter took a reference on its texture";
     whiteTexture = nullptr;
   }
-  if (device) {
-    device->SetStreamSource(0, nullptr, 0);
-    EXPECT_EQ(device->Release(), 0u) << "the test left references on the device";
-    device = nullptr;
-  }
-  if (d3d) {
-    EXPECT_EQ(d3d->Release(), 0u);
-    d3d = nullptr;
-  }
-  if (window) DestroyWindow(window);
-  window = nullptr;
+  if (device) device->SetStreamSource(0, nullptr, 0);
+  RealDeviceTest::TearDown();
 }
 
 void SpriteDeviceTest::BeginFrame(std::uint32_t rgb) {
@@ -101,43 +63,3 @@ void SpriteDeviceTest::BeginFrame(std::uint32_t rgb) {
 }
 
 void SpriteDeviceTest::EndFrame() { ASSERT_EQ(device->EndScene(), S_OK); }
-
-ULONG SpriteDeviceTest::DeviceRefs() {
-  device->AddRef();
-  return device->Release();
-}
-
-::testing::AssertionResult SpriteDeviceTest::AreaIs(UINT x0, UINT y0, UINT x1, UINT y1, std::uint32_t rgb,
-                                                    int tolerance) {
-  IDirect3DSurface8* back = nullptr;
-  if (FAILED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) {
-    return ::testing::AssertionFailure() << "no back buffer";
-  }
-  D3DLOCKED_RECT locked{};
-  if (FAILED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-    back->Release();
-    return ::testing::AssertionFailure() << "back buffer not lockable";
-  }
-  ::testing::AssertionResult result = ::testing::AssertionSuccess();
-  for (UINT y = y0; y < y1 && result; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
-    for (UINT x = x0; x < x1; ++x) {
-      const std::uint32_t got = row[x] & 0x00FFFFFFu;
-      bool close = true;
-      for (int shift = 0; shift < 24; shift += 8) {
-        const int difference = static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
-        close = close && std::abs(difference) <= tolerance;
-      }
-      if (!close) {
-        char text[96];
-        std::snprintf(text, sizeof text, "pixel (%u, %u) is 0x%06lx, expected 0x%06lx", x, y,
-                      static_cast<unsigned long>(got), static_cast<unsigned long>(rgb));
-        result = ::testing::AssertionFailure() << text;
-        break;
-      }
-    }
-  }
-  back->UnlockRect();
-  back->Release();
-  return result;
-}

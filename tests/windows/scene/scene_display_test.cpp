@@ -7,7 +7,7 @@
 #include "base/random_source.h"
 #include "d3dx/d3dx.h"
 #include "scene/fireworks_scene.h"
-#include "scene_test_window.h"
+#include "support/real_device.h"
 
 namespace {
 
@@ -38,15 +38,26 @@ bool Yellow(std::uint32_t p) {
 
 // Counts the pixels of [x0, x1) x [y0, y1) (fractions of the picture) for which test holds.
 template <class Test>
-int Count(const scene_test::Picture& picture, float x0, float y0, float x1, float y1, Test test) {
+int Count(const Picture& picture, float x0, float y0, float x1, float y1, Test test) {
   int count = 0;
   for (UINT y = static_cast<UINT>(y0 * picture.height); y < static_cast<UINT>(y1 * picture.height); ++y)
     for (UINT x = static_cast<UINT>(x0 * picture.width); x < static_cast<UINT>(x1 * picture.width); ++x)
       count += test(picture.At(x, y)) ? 1 : 0;
   return count;
 }
-int Area(const scene_test::Picture& picture, float x0, float y0, float x1, float y1) {
+int Area(const Picture& picture, float x0, float y0, float x1, float y1) {
   return static_cast<int>((x1 - x0) * picture.width) * static_cast<int>((y1 - y0) * picture.height);
+}
+
+// A visible window, so that the frames are presented on the display, copied on Present, so that the back buffer
+// still holds the frame when it is read back.
+RealDeviceSetup SceneWindow() {
+  RealDeviceSetup setup;
+  setup.width = kWidth;
+  setup.height = kHeight;
+  setup.visible = true;
+  setup.swapEffect = D3DSWAPEFFECT_COPY;
+  return setup;
 }
 
 class SceneOnWine : public ::testing::Test {
@@ -78,13 +89,13 @@ class SceneOnWine : public ::testing::Test {
     }
   }
 
-  scene_test::DeviceWindow window{kWidth, kHeight};
+  RealDevice window{SceneWindow()};
   std::unique_ptr<FireworksScene> scene;
 };
 
 TEST_F(SceneOnWine, SparksInTheBlackSkyAndTheLitBottomThroughTheWater) {
   RunFrames(kSeededFrames);
-  const scene_test::Picture picture = window.ReadBackBuffer();
+  const Picture picture = window.ReadBackBuffer();
   ASSERT_EQ(picture.width, kWidth);
   EXPECT_TRUE(picture.SavePng(kArtefact)) << kArtefact;
 
@@ -124,8 +135,8 @@ TEST_F(SceneOnWine, TheWaterReflectsTheSparksAboveIt) {
     EXPECT_EQ(window.device->EndScene(), S_OK);
     return window.ReadBackBuffer();
   };
-  const scene_test::Picture reflected = drawMainView(true);
-  const scene_test::Picture control = drawMainView(false);
+  const Picture reflected = drawMainView(true);
+  const Picture control = drawMainView(false);
   int brighterInWater = 0, differentInSky = 0;
   const UINT horizon = kHeight * 2 / 3;  // the horizon lies 67% down the picture (pitch 14.4 of 37.5 degrees)
   for (UINT y = 0; y < kHeight; ++y)
@@ -145,10 +156,10 @@ TEST_F(SceneOnWine, TheOverlayIsYellowTextAtTheTopLeftOnlyWithStatistics) {
   RunFrames(2);
   scene->showStats = FALSE;
   RunFrames(1);
-  const scene_test::Picture without = window.ReadBackBuffer();
+  const Picture without = window.ReadBackBuffer();
   scene->showStats = TRUE;
   RunFrames(1);
-  const scene_test::Picture with = window.ReadBackBuffer();
+  const Picture with = window.ReadBackBuffer();
   const float right = 160.0f / kWidth, bottom = 40.0f / kHeight;
   EXPECT_EQ(Count(without, 0, 0, right, bottom, Yellow), 0);
   EXPECT_GT(Count(with, 0, 0, right, bottom, Yellow), 100);

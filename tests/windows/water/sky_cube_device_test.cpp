@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "d3dx/d3dx_math.h"
-#include "real_device.h"
 #include "support/hang_guard.h"
+#include "support/real_device.h"
 #include "water/sky_cube.h"
 
 namespace {
@@ -15,6 +15,8 @@ const std::uint32_t kFaceColours[kSkyCubeFaceCount] = {0xFF0000, 0x00FF00, 0x000
 
 class SkyOnDevice : public RealDeviceTest {
  protected:
+  // No depth buffer: without one the device starts with depth testing off, as these pictures need.
+  SkyOnDevice() { setup.depthBuffer = false; }
   void SetUp() override {
     RealDeviceTest::SetUp();
     if (HasFatalFailure()) return;

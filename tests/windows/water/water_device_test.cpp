@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/random_source.h"
-#include "real_device.h"
 #include "support/hang_guard.h"
+#include "support/real_device.h"
 #include "water/water_spiral.h"
 #include "water/water_surface.h"
 
@@ -16,6 +16,8 @@ const D3DXVECTOR3 kEye(0.0f, 5.0f, 0.0f);
 
 class WaterOnDevice : public RealDeviceTest {
  protected:
+  // No depth buffer: without one the device starts with depth testing off, as these pictures need.
+  WaterOnDevice() { setup.depthBuffer = false; }
   void SetUp() override {
     RealDeviceTest::SetUp();
     if (HasFatalFailure()) return;
@@ -147,14 +149,7 @@ TEST_F(WaterOnDevice, ReleaseBuffersDropsBothAndNullsThem) {
   EXPECT_EQ(water.ReleaseBuffers(), S_OK) << "releasing again skips the null buffers";
 
   // A reset succeeds only when nothing of the default pool is left.
-  D3DPRESENT_PARAMETERS parameters{};
-  parameters.BackBufferWidth = kBackBufferEdge;
-  parameters.BackBufferHeight = kBackBufferEdge;
-  parameters.BackBufferFormat = backBufferFormat;
-  parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  parameters.hDeviceWindow = window;
-  parameters.Windowed = TRUE;
-  parameters.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+  D3DPRESENT_PARAMETERS parameters = presentParameters;
   EXPECT_EQ(device->Reset(&parameters), S_OK);
   EXPECT_EQ(water.CreateBuffers(), S_OK) << "restored after the reset";
 }
