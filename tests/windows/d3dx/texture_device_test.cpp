@@ -52,7 +52,23 @@ std::vector<std::uint32_t> WithoutAlpha(std::vector<std::uint32_t> texels) {
   return texels;
 }
 
-using TextureDeviceTest = D3dxDeviceTest;
+class TextureDeviceTest : public D3dxDeviceTest {
+ protected:
+  // Draws texture's texels straight onto the whole back buffer, point-sampled, unlit, without depth test; the
+  // texture stays bound on stage 0.
+  void DrawOverBackBuffer(IDirect3DTexture8* texture) {
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    ASSERT_EQ(S_OK, device->BeginScene());
+    DrawTexturedRect(0, 0, kBackBufferEdge, kBackBufferEdge, 0, 0, 1, 1);
+    ASSERT_EQ(S_OK, device->EndScene());
+  }
+};
 
 TEST_F(TextureDeviceTest, EachEmbeddedTextureLoadsWithItsFullChainAndPixels) {
   struct Case {
@@ -107,16 +123,7 @@ TEST_F(TextureDeviceTest, TheFlareDrawsWhiteAtTheCentreAndBlackAtTheCorners) {
                                                       D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_LINEAR,
                                                       D3DX_FILTER_LINEAR, 0, nullptr, nullptr, &texture));
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0);
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetTexture(0, texture);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-  ASSERT_EQ(S_OK, device->BeginScene());
-  DrawTexturedRect(0, 0, 128, 128, 0, 0, 1, 1);
-  ASSERT_EQ(S_OK, device->EndScene());
+  ASSERT_NO_FATAL_FAILURE(DrawOverBackBuffer(texture));
   EXPECT_TRUE(AreaIs(62, 62, 66, 66, 0xFFFFFF, 8)) << "white core";
   EXPECT_TRUE(AreaIs(0, 0, 16, 16, 0x000000, 0)) << "black corner";
   EXPECT_TRUE(AreaIs(112, 112, 128, 128, 0x000000, 0)) << "black corner";
@@ -136,16 +143,7 @@ TEST_F(TextureDeviceTest, DefaultPoolTexturesAreFilledThroughACopy) {
   ASSERT_EQ(S_OK, texture->GetLevelDesc(0, &desc));
   EXPECT_EQ(D3DPOOL_DEFAULT, desc.Pool);
   EXPECT_EQ(1u, texture->GetLevelCount()) << "one level asked for";
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetTexture(0, texture);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-  ASSERT_EQ(S_OK, device->BeginScene());
-  DrawTexturedRect(0, 0, 128, 128, 0, 0, 1, 1);
-  ASSERT_EQ(S_OK, device->EndScene());
+  ASSERT_NO_FATAL_FAILURE(DrawOverBackBuffer(texture));
   const std::vector<std::uint32_t> file = FileTexels(data, size);
   for (UINT y : {8u, 40u, 100u})
     for (UINT x : {3u, 64u, 120u})
