@@ -36,14 +36,20 @@ def display_picture(session, rect, label):
 
 
 def check_display(session, rect, label):
-    first = display_picture(session, rect, label)
-    time.sleep(1.0)
-    second = session.screenshot(label).crop(rect)
-    sky = second.crop_relative(0.0, 0.0, 1.0, 0.5)
-    check(sky.bright_fraction(150) > 0.0005, f"{label}: no sparks in the sky")
-    changed = first.differing_fraction(second)
-    check(changed > 0.005, f"{label}: the picture did not change in a second ({changed:.4f} of the pixels)")
-    return second
+    """The display in rect: lit water, moving from one shot to the next, and sparks in the sky in some shot (the
+    eight rockets launch together, so the sky can be nearly dark for a moment between their bursts)."""
+    previous = display_picture(session, rect, label)
+    sparks = changed = 0.0
+    deadline = time.monotonic() + 8.0
+    while time.monotonic() < deadline and (sparks <= 0.0005 or changed <= 0.005):
+        time.sleep(0.7)
+        picture = session.screenshot(label).crop(rect)
+        sparks = max(sparks, picture.crop_relative(0.0, 0.0, 1.0, 0.5).bright_fraction(150))
+        changed = max(changed, previous.differing_fraction(picture))
+        previous = picture
+    check(sparks > 0.0005, f"{label}: no sparks in the sky within 8 s")
+    check(changed > 0.005, f"{label}: the picture did not change ({changed:.4f} of the pixels)")
+    return previous
 
 
 # The test window -----------------------------------------------------------------------------------------------------
@@ -60,11 +66,13 @@ def test_window_shows_the_display_and_f12_the_statistics(session):
     check_display(session, client, "test-window")
 
     stats_band = (client[0], client[1], client[0] + 420, client[1] + 42)
+    # The two yellow lines cover several per cent of the band; a yellow spark passing through it, far less.
     before = session.screenshot("before-f12").crop(stats_band).fraction(is_yellow)
     session.key("F12")
-    shown = wait_until(lambda: session.screenshot("after-f12").crop(stats_band).fraction(is_yellow) > 0.02, 5, 0.5)
-    check(before < 0.01, f"statistics shown before F12 ({before:.3f} yellow)")
-    check(shown, "F12 did not show the two statistics lines")
+    after = wait_until(lambda: (lambda share: share if share > before + 0.015 else None)(
+        session.screenshot("after-f12").crop(stats_band).fraction(is_yellow)), 5, 0.5)
+    session.note(f"yellow share of the statistics band: {before:.4f} before F12, {after} after")
+    check(after, f"F12 did not show the two statistics lines (yellow share {before:.4f} before)")
 
     # Keys, clicks and moves do nothing in the test window.
     session.key("a", "space", "Escape", "Return")
