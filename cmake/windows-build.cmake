@@ -13,6 +13,11 @@ target_link_libraries(lumiflare_core PUBLIC ${LUMIFLARE_SYSTEM_LIBRARIES})
 # The embedded resources, also linked into the Windows tests so that they can load them from their own module.
 add_library(lumiflare_resources OBJECT ${CMAKE_SOURCE_DIR}/resources/lumiflare.rc)
 target_include_directories(lumiflare_resources PRIVATE ${CMAKE_SOURCE_DIR}/resources ${CMAKE_SOURCE_DIR}/src)
+# windres reports no dependencies: recompile the script whenever an included script or embedded file changes.
+file(GLOB LUMIFLARE_RESOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+list(REMOVE_ITEM LUMIFLARE_RESOURCE_FILES ${CMAKE_SOURCE_DIR}/resources/lumiflare.rc)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/lumiflare.rc PROPERTIES
+                            OBJECT_DEPENDS "${LUMIFLARE_RESOURCE_FILES}")
 
 add_executable(lumiflare WIN32 ${LUMIFLARE_ENTRY_SOURCE} $<TARGET_OBJECTS:lumiflare_resources>)
 set_target_properties(lumiflare PROPERTIES OUTPUT_NAME lumiflare SUFFIX ".scr"
