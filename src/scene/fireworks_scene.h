@@ -76,6 +76,7 @@ class FireworksScene : public SaverApp {
  private:
   HRESULT LoadEmbeddedTexture(unsigned resource, IDirect3DTexture8** texture);
   void SetDeviceStates();
+  void LendSkyFaces();
   void StoreUnitResources(UnitResources& unit);
   void LoadUnitResources(const UnitResources& unit);
 };

@@ -91,6 +91,12 @@ void FireworksScene::OnUnitSelected(DWORD unitIndex) {
   currentUnit = unitIndex;
 }
 
+// Lends the face textures to the sky in its face order, which differs from the order the scene keeps them in.
+void FireworksScene::LendSkyFaces() {
+  sky.SetFaces(skyFaceTextures[1], skyFaceTextures[0], skyFaceTextures[3], skyFaceTextures[2], skyFaceTextures[4],
+               skyFaceTextures[5]);
+}
+
 void FireworksScene::StoreUnitResources(UnitResources& unit) {
   unit.emitters = emitters;
   unit.waterTexture = waterTexture;
@@ -119,6 +125,5 @@ void FireworksScene::LoadUnitResources(const UnitResources& unit) {
   water.indexBuffer = unit.waterIndexBuffer;
   water.vertexBuffer = unit.waterVertexBuffer;
   sky.SetDevice(unit.skyDevice);
-  sky.SetFaces(skyFaceTextures[1], skyFaceTextures[0], skyFaceTextures[3], skyFaceTextures[2], skyFaceTextures[4],
-               skyFaceTextures[5]);
+  LendSkyFaces();
 }

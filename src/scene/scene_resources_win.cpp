@@ -98,8 +98,7 @@ HRESULT FireworksScene::RestoreDeviceResources() {
   waterEffect->SetTexture("texBK", reflectionCube);
   waterEffect->SetTechnique("T1");
 
-  sky.SetFaces(skyFaceTextures[1], skyFaceTextures[0], skyFaceTextures[3], skyFaceTextures[2], skyFaceTextures[4],
-               skyFaceTextures[5]);
+  LendSkyFaces();
   result = water.CreateBuffers();
   if (FAILED(result)) return result;
   for (unsigned i = 0; i < kEmitterCount; ++i) {
