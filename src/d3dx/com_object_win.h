@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <d3d8.h>  // D3DERR_INVALIDCALL
 
 // {00000000-0000-0000-C000-000000000046}, written out so that the layer needs no GUID library.
 inline bool IsUnknownInterface(REFIID riid) {
@@ -29,4 +30,13 @@ void ReleaseAndClear(Interface*& member) {
     member->Release();
     member = nullptr;
   }
+}
+
+// Hands a caller a new reference to an object held in a member (the GetDevice of the layer's objects).
+template <typename Interface>
+HRESULT HandOutReference(Interface* held, Interface** result) {
+  if (result == nullptr) return D3DERR_INVALIDCALL;
+  held->AddRef();
+  *result = held;
+  return S_OK;
 }

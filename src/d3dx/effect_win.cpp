@@ -85,12 +85,7 @@ class Effect final : public ID3DXEffect {
     return left;
   }
 
-  HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) override {
-    if (device == nullptr) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *device = device_;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) override { return HandOutReference(device_, device); }
 
   BOOL STDMETHODCALLTYPE IsParameterUsed(LPCSTR name) override {
     const int parameter = name != nullptr ? description_.FindParameter(name) : -1;

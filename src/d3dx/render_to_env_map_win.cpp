@@ -33,12 +33,7 @@ class RenderToEnvMap final : public ID3DXRenderToEnvMap {
     return left;
   }
 
-  HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) override {
-    if (device == nullptr) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *device = device_;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) override { return HandOutReference(device_, device); }
 
   HRESULT STDMETHODCALLTYPE GetDesc(D3DXRTE_DESC* desc) override {
     if (desc == nullptr) return D3DERR_INVALIDCALL;
