@@ -19,16 +19,7 @@ target_link_libraries(native_test_support PUBLIC lumiflare_portable GTest::gtest
 
 # One test executable per folder of tests/native (shell, fireworks, water, ...), one ctest test each. The folder of
 # the same name in tests/portable holds tests that also run under Wine, and joins the suite.
-file(GLOB LUMIFLARE_NATIVE_SUITES LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/*
-     ${CMAKE_SOURCE_DIR}/tests/portable/*)
-set(LUMIFLARE_NATIVE_SUITE_NAMES "")
-foreach(suite_dir ${LUMIFLARE_NATIVE_SUITES})
-  get_filename_component(suite ${suite_dir} NAME)
-  if(IS_DIRECTORY ${suite_dir} AND NOT suite STREQUAL "support")
-    list(APPEND LUMIFLARE_NATIVE_SUITE_NAMES ${suite})
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES LUMIFLARE_NATIVE_SUITE_NAMES)
+lumiflare_suite_names(native LUMIFLARE_NATIVE_SUITE_NAMES)
 foreach(suite ${LUMIFLARE_NATIVE_SUITE_NAMES})
   file(GLOB suite_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native/${suite}/*.cpp
        ${CMAKE_SOURCE_DIR}/tests/portable/${suite}/*.cpp)

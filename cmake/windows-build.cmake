@@ -46,16 +46,7 @@ target_link_libraries(windows_test_support PUBLIC lumiflare_core gtest gmock)
 # One executable per folder of tests/windows, one ctest test each (a Wine start costs 2-3 s). A folder may hold a
 # fragment (extra.cmake) for what its tests need besides, such as stand-in DLLs.
 # The folder of the same name in tests/portable (tests that also run natively) joins the suite.
-file(GLOB LUMIFLARE_WINDOWS_SUITES LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*
-     ${CMAKE_SOURCE_DIR}/tests/portable/*)
-set(LUMIFLARE_WINDOWS_SUITE_NAMES "")
-foreach(suite_dir ${LUMIFLARE_WINDOWS_SUITES})
-  get_filename_component(suite ${suite_dir} NAME)
-  if(IS_DIRECTORY ${suite_dir} AND NOT suite STREQUAL "support")
-    list(APPEND LUMIFLARE_WINDOWS_SUITE_NAMES ${suite})
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES LUMIFLARE_WINDOWS_SUITE_NAMES)
+lumiflare_suite_names(windows LUMIFLARE_WINDOWS_SUITE_NAMES)
 foreach(suite ${LUMIFLARE_WINDOWS_SUITE_NAMES})
   set(suite_dir ${CMAKE_SOURCE_DIR}/tests/windows/${suite})
   file(GLOB suite_sources CONFIGURE_DEPENDS ${suite_dir}/*.cpp ${CMAKE_SOURCE_DIR}/tests/portable/${suite}/*.cpp)
