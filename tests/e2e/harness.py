@@ -445,6 +445,11 @@ def make_template():
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/t", "REG_SZ",
                         "/d", "N", "/f"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=120)
+        # Direct3D's command-stream thread off: with one device per monitor, the threads of two devices deadlock in
+        # Mesa's software driver; it also costs about 30% less CPU per frame at the same rate.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Direct3D", "/v", "csmt", "/t", "REG_DWORD",
+                        "/d", "0", "/f"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
         subprocess.run(["wineserver", "-w"], env=env, timeout=240)
     finally:
         xvfb.kill()
