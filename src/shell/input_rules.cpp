@@ -20,8 +20,9 @@ bool ExitRequestHonoured(RunMode mode, bool checkingPassword) {
 
 bool IsSwallowedSystemCommand(RunMode mode, std::uintptr_t command) {
   if (mode != RunMode::FullScreen) return false;
+  const std::uintptr_t named = command & kSystemCommandMask;
   for (std::uint32_t swallowed : kSwallowedCommands) {
-    if (command == swallowed) return true;
+    if (named == swallowed) return true;
   }
   return false;
 }

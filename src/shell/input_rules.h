@@ -19,6 +19,10 @@ bool InputEndsSaver(RunMode mode);
 // ends on input (its window ends with its parent).
 bool ExitRequestHonoured(RunMode mode, bool checkingPassword);
 
+// Windows keeps the low four bits of a WM_SYSCOMMAND wParam for itself (a title-bar drag arrives as SC_MOVE | 2,
+// for instance): only the bits of this mask name the command.
+constexpr std::uintptr_t kSystemCommandMask = 0xFFF0;
+
 // True when a WM_SYSCOMMAND with this wParam is swallowed (answered 0 without the default handling): only in
-// FullScreen, and only for the four commands above, compared whole.
+// FullScreen, and only for the four commands above, whatever the system's low four bits hold.
 bool IsSwallowedSystemCommand(RunMode mode, std::uintptr_t command);
