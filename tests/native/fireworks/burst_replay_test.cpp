@@ -56,15 +56,23 @@ class Draws {
 
 Float3 Times(float s, const Float3& d) { return Float3{s * d.x, s * d.y, s * d.z}; }
 
+// A whole burst: the particles' states from the draws, for count particles.
 using Replay = std::function<std::vector<BurstState>(Draws&, std::uint32_t count)>;
 
-std::vector<BurstState> ReplaySphere(Draws& draw, std::uint32_t count) {
-  std::vector<BurstState> out(count);
-  for (BurstState& p : out) {
-    const float s = draw.Uniform(0.01f, 0.2f);
-    p.velocity = Times(s, draw.Direction());
-  }
-  return out;
+// One particle of a pattern whose particles make their own draws, one particle after the other in index order.
+using ParticleReplay = void (*)(Draws&, BurstState&, std::uint32_t index);
+
+Replay EachParticle(ParticleReplay replay) {
+  return [replay](Draws& draw, std::uint32_t count) {
+    std::vector<BurstState> out(count);
+    for (std::uint32_t i = 0; i < count; ++i) replay(draw, out[i], i);
+    return out;
+  };
+}
+
+void SphereParticle(Draws& draw, BurstState& p, std::uint32_t) {
+  const float s = draw.Uniform(0.01f, 0.2f);
+  p.velocity = Times(s, draw.Direction());
 }
 
 std::vector<BurstState> ReplayComets(Draws& draw, std::uint32_t count) {
@@ -81,15 +89,11 @@ std::vector<BurstState> ReplayComets(Draws& draw, std::uint32_t count) {
   return out;
 }
 
-std::vector<BurstState> ReplayCascade(Draws& draw, std::uint32_t count) {
-  std::vector<BurstState> out(count);
-  for (BurstState& p : out) {
-    const float phi = draw.Uniform(0.0f, 2.0f * kReplayPi);
-    const float psi = draw.Uniform(0.0f, kReplayPi / 4.0f);
-    const float sigma = std::sin(psi);
-    p.velocity = Float3{0.2f * std::cos(phi) * sigma, -0.25f * std::cos(psi), 0.25f * std::sin(phi) * sigma};
-  }
-  return out;
+void CascadeParticle(Draws& draw, BurstState& p, std::uint32_t) {
+  const float phi = draw.Uniform(0.0f, 2.0f * kReplayPi);
+  const float psi = draw.Uniform(0.0f, kReplayPi / 4.0f);
+  const float sigma = std::sin(psi);
+  p.velocity = Float3{0.2f * std::cos(phi) * sigma, -0.25f * std::cos(psi), 0.25f * std::sin(phi) * sigma};
 }
 
 std::vector<BurstState> ReplayKnot(Draws& draw, std::uint32_t count) {
@@ -110,49 +114,33 @@ std::vector<BurstState> ReplayKnot(Draws& draw, std::uint32_t count) {
   return out;
 }
 
-std::vector<BurstState> ReplayTiltedDisc(Draws& draw, std::uint32_t count) {
-  std::vector<BurstState> out(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const float b = (draw.Uniform(0.0f, 1.0f) * 0.1f - 0.05f) * 1.2f;
-    const float theta = 0.1f * static_cast<float>(i);
-    out[i].velocity = Float3{b * std::cos(theta), b * std::sin(theta), b * std::cos(theta)};
-  }
-  return out;
+void TiltedDiscParticle(Draws& draw, BurstState& p, std::uint32_t i) {
+  const float b = (draw.Uniform(0.0f, 1.0f) * 0.1f - 0.05f) * 1.2f;
+  const float theta = 0.1f * static_cast<float>(i);
+  p.velocity = Float3{b * std::cos(theta), b * std::sin(theta), b * std::cos(theta)};
 }
 
-std::vector<BurstState> ReplayFlatBurst(Draws& draw, std::uint32_t count) {
-  std::vector<BurstState> out(count);
-  for (BurstState& p : out) {
-    const float theta = static_cast<float>(draw.Next() % 360) * kReplayPi / 180.0f;
-    const float s1 = static_cast<float>(draw.Next() % 32) * 0.015625f + 0.02f;
-    p.velocity.x = -(s1 * std::sin(theta));
-    const float s2 = static_cast<float>(draw.Next() % 32) * 0.015625f + 0.02f;
-    p.velocity.y = -(s2 * std::cos(theta));
-    p.velocity.z = 0.0f;
-  }
-  return out;
+void FlatBurstParticle(Draws& draw, BurstState& p, std::uint32_t) {
+  const float theta = static_cast<float>(draw.Next() % 360) * kReplayPi / 180.0f;
+  const float s1 = static_cast<float>(draw.Next() % 32) * 0.015625f + 0.02f;
+  p.velocity.x = -(s1 * std::sin(theta));
+  const float s2 = static_cast<float>(draw.Next() % 32) * 0.015625f + 0.02f;
+  p.velocity.y = -(s2 * std::cos(theta));
+  p.velocity.z = 0.0f;
 }
 
-std::vector<BurstState> ReplaySpray(Draws& draw, std::uint32_t count) {
-  std::vector<BurstState> out(count);
-  for (BurstState& p : out) {
-    const float phi = draw.Uniform(0.0f, 2.0f * kReplayPi);
-    const float psi = draw.Uniform(0.0f, kReplayPi / 4.0f);
-    p.velocity = Float3{0.2f * std::tan(phi) * std::sin(psi), -0.05f * std::cos(psi),
-                        0.25f * std::tan(psi) * std::sin(phi)};
-  }
-  return out;
+void SprayParticle(Draws& draw, BurstState& p, std::uint32_t) {
+  const float phi = draw.Uniform(0.0f, 2.0f * kReplayPi);
+  const float psi = draw.Uniform(0.0f, kReplayPi / 4.0f);
+  p.velocity =
+      Float3{0.2f * std::tan(phi) * std::sin(psi), -0.05f * std::cos(psi), 0.25f * std::tan(psi) * std::sin(phi)};
 }
 
-std::vector<BurstState> ReplayPulsingSphere(Draws& draw, std::uint32_t count) {
-  std::vector<BurstState> out(count);
-  for (BurstState& p : out) {
-    const float s = draw.Uniform(0.12f, 0.18f);
-    p.velocity = Times(s, draw.Direction());
-    p.phase = draw.Uniform(0.0f, 2.0f * kReplayPi);
-    p.phaseRate = draw.Uniform(-0.025f, 0.025f);
-  }
-  return out;
+void PulsingSphereParticle(Draws& draw, BurstState& p, std::uint32_t) {
+  const float s = draw.Uniform(0.12f, 0.18f);
+  p.velocity = Times(s, draw.Direction());
+  p.phase = draw.Uniform(0.0f, 2.0f * kReplayPi);
+  p.phaseRate = draw.Uniform(-0.025f, 0.025f);
 }
 
 std::vector<BurstState> ReplayWave(Draws&, std::uint32_t count) {
@@ -184,17 +172,17 @@ struct ReplayCase {
 };
 
 const ReplayCase kReplayCases[] = {
-    {"Sphere", Sphere, 128, Fixed(1001), ReplaySphere},
+    {"Sphere", Sphere, 128, Fixed(1001), EachParticle(SphereParticle)},
     {"Comets", Comets, 128, Fixed(1002), ReplayComets},
     {"CometsWithTwelveLinks", Comets, 20, Fixed(1003), ReplayComets},
     {"CometsWithOnlyHeadsDrawNothing", Comets, 8, Fixed(1004), ReplayComets},
-    {"Cascade", Cascade, 128, Fixed(1005), ReplayCascade},
+    {"Cascade", Cascade, 128, Fixed(1005), EachParticle(CascadeParticle)},
     {"Knot", Knot, 128, [] { return FindSeed(3, KnotDrawsAllDifferent); }, ReplayKnot},
     {"KnotOfThreeEqualDraws", Knot, 128, [] { return FindSeed(3, KnotDrawsAllEqual); }, ReplayKnot},
-    {"TiltedDisc", TiltedDisc, 128, Fixed(1006), ReplayTiltedDisc},
-    {"FlatBurst", FlatBurst, 128, Fixed(1007), ReplayFlatBurst},
-    {"Spray", Spray, 128, Fixed(1008), ReplaySpray},
-    {"PulsingSphere", PulsingSphere, 128, Fixed(1009), ReplayPulsingSphere},
+    {"TiltedDisc", TiltedDisc, 128, Fixed(1006), EachParticle(TiltedDiscParticle)},
+    {"FlatBurst", FlatBurst, 128, Fixed(1007), EachParticle(FlatBurstParticle)},
+    {"Spray", Spray, 128, Fixed(1008), EachParticle(SprayParticle)},
+    {"PulsingSphere", PulsingSphere, 128, Fixed(1009), EachParticle(PulsingSphereParticle)},
     {"Wave", Wave, 128, Fixed(1010), ReplayWave},
 };
 
