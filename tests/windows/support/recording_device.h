@@ -251,11 +251,13 @@ struct DeviceMode {
   DWORD behaviorFlags;
 };
 extern const DeviceMode kDeviceModes[2];
-// For INSTANTIATE_TEST_SUITE_P(..., ::testing::ValuesIn(fake::kDeviceModes), fake::DeviceModeName).
-template <class ParamInfo>
-std::string DeviceModeName(const ParamInfo& info) {
-  return info.param.name;
-}
+// For INSTANTIATE_TEST_SUITE_P(Devices, Suite, ::testing::ValuesIn(fake::kDeviceModes), fake::DeviceModeName()).
+struct DeviceModeName {
+  template <class ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return info.param.name;
+  }
+};
 
 class RecordingDevice : public IDirect3DDevice8 {
  public:
