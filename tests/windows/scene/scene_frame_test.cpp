@@ -192,7 +192,9 @@ TEST_P(SceneOnFakeDevice, APlainReflectionCubeGetsBlackFacesAndTheWaterReflectsI
   IDirect3DBaseTexture8* reflected = nullptr;
   int waterDraws = 0;
   for (const fake::RecordedCall& call : device.Calls()) {
-    if (call.method == "SetTexture" && call.Arg(0) == 0) reflected = reinterpret_cast<IDirect3DBaseTexture8*>(call.Arg(1));
+    if (call.method == "SetTexture" && call.Arg(0) == 0) {
+      reflected = reinterpret_cast<IDirect3DBaseTexture8*>(call.Arg(1));
+    }
     if (call.method == "DrawIndexedPrimitive" && ++waterDraws == 2) break;
   }
   EXPECT_EQ(reflected, static_cast<IDirect3DBaseTexture8*>(scene->reflectionCube)) << "the second pass samples it";
