@@ -7,6 +7,7 @@
 #include "d3dx/com_object_win.h"
 #include "d3dx/d3dx_effect.h"
 #include "d3dx/effect_parser.h"
+#include "d3dx/state_block_win.h"
 
 static_assert(kTextureTransformBase == D3DTS_TEXTURE0, "texture transforms are numbered from D3DTS_TEXTURE0");
 
@@ -203,23 +204,12 @@ class Effect final : public ID3DXEffect {
                                                           : Apply(assignment);
       }
     }
-    DWORD block = 0;
-    const HRESULT ended = device_->EndStateBlock(&block);  // ends the recording whatever happened before
-    if (SUCCEEDED(result)) result = ended;
-    if (FAILED(result)) {
-      if (SUCCEEDED(ended) && block != 0) device_->DeleteStateBlock(block);
-      return result;
-    }
-    stateBlock_ = block;
-    blockTechnique_ = technique_;
-    return S_OK;
+    result = FinishStateBlock(device_, result, &stateBlock_);
+    if (SUCCEEDED(result)) blockTechnique_ = technique_;
+    return result;
   }
 
-  void DeleteStateBlock() {
-    if (stateBlock_ == 0) return;
-    device_->DeleteStateBlock(stateBlock_);
-    stateBlock_ = 0;
-  }
+  void DeleteStateBlock() { DeleteStateBlockOf(device_, stateBlock_); }
 
   HRESULT Apply(const EffectAssignment& assignment) {
     switch (assignment.kind) {

@@ -4,6 +4,7 @@
 
 #include "d3dx/com_object_win.h"
 #include "d3dx/d3dx_env_map.h"
+#include "d3dx/state_block_win.h"
 
 namespace {
 
@@ -113,26 +114,13 @@ class RenderToEnvMap final : public ID3DXRenderToEnvMap {
   // A state block holding only the viewport, recorded once per device set-up; BeginCube captures the caller's.
   HRESULT RecordViewportBlock() {
     if (viewportBlock_ != 0) return S_OK;
-    HRESULT result = device_->BeginStateBlock();
-    if (FAILED(result)) return result;
+    const HRESULT begun = device_->BeginStateBlock();
+    if (FAILED(begun)) return begun;
     const D3DVIEWPORT8 whole = {0, 0, desc_.Size, desc_.Size, 0.0f, 1.0f};  // any value: captured over
-    result = device_->SetViewport(&whole);
-    DWORD block = 0;
-    const HRESULT ended = device_->EndStateBlock(&block);  // ends the recording whatever happened before
-    if (SUCCEEDED(result)) result = ended;
-    if (FAILED(result)) {
-      if (SUCCEEDED(ended) && block != 0) device_->DeleteStateBlock(block);
-      return result;
-    }
-    viewportBlock_ = block;
-    return S_OK;
+    return FinishStateBlock(device_, device_->SetViewport(&whole), &viewportBlock_);
   }
 
-  void DeleteViewportBlock() {
-    if (viewportBlock_ == 0) return;
-    device_->DeleteStateBlock(viewportBlock_);
-    viewportBlock_ = 0;
-  }
+  void DeleteViewportBlock() { DeleteStateBlockOf(device_, viewportBlock_); }
 
   ULONG references_ = 1;
   IDirect3DDevice8* device_;
