@@ -1,4 +1,5 @@
 // FireworksScene's device resources: the embedded textures, cube map, renderer, effect, font, emitters and states.
+#include <cstring>
 #include <new>
 
 #include "d3dx/d3dx.h"
@@ -29,6 +30,27 @@ void ReleaseMember(Object*& member) {
     member->Release();
     member = nullptr;
   }
+}
+
+// A default-pool cube that is no render target is never drawn into, and its texels are undefined: it gets black
+// faces once, copied from a system-memory cube whose faces are zeroed (black in every back-buffer format).
+// Default-pool textures cannot be locked, hence the copy.
+HRESULT FillCubeWithBlack(IDirect3DDevice8* device, IDirect3DCubeTexture8* cube, UINT edge, D3DFORMAT format) {
+  IDirect3DCubeTexture8* black = nullptr;
+  HRESULT result = D3DXCreateCubeTexture(device, edge, 1, 0, format, D3DPOOL_SYSTEMMEM, &black);
+  if (FAILED(result)) return result;
+  for (UINT face = D3DCUBEMAP_FACE_POSITIVE_X; face <= D3DCUBEMAP_FACE_NEGATIVE_Z && SUCCEEDED(result); ++face) {
+    const auto cubeFace = static_cast<D3DCUBEMAP_FACES>(face);
+    D3DLOCKED_RECT locked{};
+    result = black->LockRect(cubeFace, 0, &locked, nullptr, 0);
+    if (FAILED(result)) break;
+    auto* rows = static_cast<BYTE*>(locked.pBits);
+    for (UINT y = 0; y < edge; ++y) std::memset(rows + static_cast<std::size_t>(y) * locked.Pitch, 0, locked.Pitch);
+    result = black->UnlockRect(cubeFace, 0);
+  }
+  if (SUCCEEDED(result)) result = device->UpdateTexture(black, cube);
+  black->Release();
+  return result;
 }
 
 }  // namespace
@@ -71,13 +93,16 @@ HRESULT FireworksScene::RestoreDeviceResources() {
                                       &reflectionRenderer))) {
     return E_FAIL;
   }
-  // A device that cannot render into the cube gets a plain one; without either the water shows no reflection.
+  // A device that cannot render into the cube gets a plain one, which reflects a black sky (the renderer refuses
+  // it); without either the water shows no reflection.
   if (FAILED(D3DXCreateCubeTexture(device, kReflectionCubeEdge, 1, D3DUSAGE_RENDERTARGET, backBufferDesc.Format,
                                    D3DPOOL_DEFAULT, &reflectionCube))) {
     reflectionCube = nullptr;
     if (FAILED(D3DXCreateCubeTexture(device, kReflectionCubeEdge, 1, 0, backBufferDesc.Format, D3DPOOL_DEFAULT,
                                      &reflectionCube))) {
       reflectionCube = nullptr;
+    } else if (FAILED(FillCubeWithBlack(device, reflectionCube, kReflectionCubeEdge, backBufferDesc.Format))) {
+      ReleaseMember(reflectionCube);  // no cube rather than one of undefined texels
     }
   }
 

@@ -1,4 +1,5 @@
-// The render pass over all units with lost and not-reset devices, the statistics it refreshes, and the teardown.
+// The render pass over all units with lost and not-reset devices, the statistics it refreshes, and the teardown;
+// on plain devices and on pure ones (the adapters offer D3DDEVCAPS_PUREDEVICE, so the saver creates them pure).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,14 +10,33 @@
 
 namespace {
 
-class RenderPassTest : public DeviceTest {
+bool PureWanted(const fake::DeviceMode& mode) { return (mode.behaviorFlags & D3DCREATE_PUREDEVICE) != 0; }
+
+// A standard adapter whose HAL offers pure devices only in the pure mode.
+fake::AdapterScript AdapterFor(const fake::DeviceMode& mode, HMONITOR monitor) {
+  fake::AdapterScript adapter = fake::StandardAdapter(monitor);
+  if (!PureWanted(mode)) adapter.hal.caps.DevCaps &= ~D3DDEVCAPS_PUREDEVICE;
+  return adapter;
+}
+
+// Every device was created pure exactly in the pure mode, and none saw a broken rule or a refused call.
+void ExpectDevicesKeptTheRules(const fake::FakeDirect3D& d3d, const fake::DeviceMode& mode) {
+  for (std::size_t i = 0; i < d3d.devices.size(); ++i) {
+    EXPECT_EQ(d3d.devices[i]->IsPure(), PureWanted(mode)) << "device " << i;
+    EXPECT_EQ(d3d.devices[i]->RuleBreaks(), "") << "device " << i;
+  }
+}
+
+class RenderPassTest : public DeviceTest, public ::testing::WithParamInterface<fake::DeviceMode> {
  protected:
+  void TearDown() override { ExpectDevicesKeptTheRules(d3d, GetParam()); }
+
   // Two full-screen units on two standard adapters, hooks run, log cleared.
   void TwoUnits() {
     AddMonitor(1, RECT{0, 0, 1024, 768});
     AddMonitor(2, RECT{1024, 0, 2048, 768});
-    d3d.adapters.push_back(fake::StandardAdapter(FakeMonitor(1)));
-    d3d.adapters.push_back(fake::StandardAdapter(FakeMonitor(2)));
+    d3d.adapters.push_back(AdapterFor(GetParam(), FakeMonitor(1)));
+    d3d.adapters.push_back(AdapterFor(GetParam(), FakeMonitor(2)));
     StartEnvironment(RunMode::FullScreen);
     ASSERT_EQ(app.unitCount, 2u);
     ASSERT_FALSE(app.inErrorState);
@@ -25,7 +45,7 @@ class RenderPassTest : public DeviceTest {
   fake::RecordingDevice& Device(int i) { return *d3d.devices[i]; }
 };
 
-TEST_F(RenderPassTest, DrawsEveryUnitThenPresentsEveryUnit) {
+TEST_P(RenderPassTest, DrawsEveryUnitThenPresentsEveryUnit) {
   TwoUnits();
   EXPECT_EQ(app.RenderStep(), S_OK);
   const std::vector<std::string> hooks = {"FrameStart", "Draw#0", "Draw#1"};
@@ -39,7 +59,7 @@ TEST_F(RenderPassTest, DrawsEveryUnitThenPresentsEveryUnit) {
   EXPECT_EQ(app.presentsBeforeDraw, noPresentYet) << "every unit draws before any presents";
 }
 
-TEST_F(RenderPassTest, ALostSecondUnitEndsThePassWithNothingPresented) {
+TEST_P(RenderPassTest, ALostSecondUnitEndsThePassWithNothingPresented) {
   TwoUnits();
   Device(1).FailAlways("TestCooperativeLevel", D3DERR_DEVICELOST);
   app.RenderStep();
@@ -55,7 +75,7 @@ TEST_F(RenderPassTest, ALostSecondUnitEndsThePassWithNothingPresented) {
   EXPECT_EQ(Device(1).CountOf("Present"), 1);
 }
 
-TEST_F(RenderPassTest, ADeviceNeedingAResetIsReleasedResetRestoredDrawnAndPresentedInOnePass) {
+TEST_P(RenderPassTest, ADeviceNeedingAResetIsReleasedResetRestoredDrawnAndPresentedInOnePass) {
   TwoUnits();
   Device(0).FailNext("TestCooperativeLevel", D3DERR_DEVICENOTRESET);
   app.RenderStep();
@@ -72,7 +92,7 @@ TEST_F(RenderPassTest, ADeviceNeedingAResetIsReleasedResetRestoredDrawnAndPresen
   EXPECT_EQ(Device(1).CountOf("Reset"), 0);
 }
 
-TEST_F(RenderPassTest, AFailedResetOrRestoreEntersTheErrorStateWithTheUnspecifiedText) {
+TEST_P(RenderPassTest, AFailedResetOrRestoreEntersTheErrorStateWithTheUnspecifiedText) {
   struct Case {
     const char* what;
     bool failReset;
@@ -89,7 +109,7 @@ TEST_F(RenderPassTest, AFailedResetOrRestoreEntersTheErrorStateWithTheUnspecifie
     probe.mode = RunMode::FullScreen;
     for (int m = 0; m < 2; ++m) {
       probe.monitors[m] = MonitorRecord{FakeMonitor(m), RECT{0, 0, 1024, 768}, -1, nullptr, 0, 0, 0, 0, 0, 0};
-      local.adapters.push_back(fake::StandardAdapter(FakeMonitor(m)));
+      local.adapters.push_back(AdapterFor(GetParam(), FakeMonitor(m)));
     }
     probe.monitorCount = 2;
     ASSERT_EQ(probe.EnumerateAdapters(), S_OK);
@@ -110,13 +130,14 @@ TEST_F(RenderPassTest, AFailedResetOrRestoreEntersTheErrorStateWithTheUnspecifie
     char text[400] = "";
     EXPECT_FALSE(probe.GetErrorText(probe.errorCode, text, sizeof text)) << c.what;
     EXPECT_STREQ(text, "There was an unspecified problem with this screen saver.") << c.what;
+    ExpectDevicesKeptTheRules(local, GetParam());
     probe.CleanupEnvironment();
     for (DWORD i = 0; i < probe.adapterCount; ++i) delete probe.adapters[i];
     probe.adapterCount = 0;
   }
 }
 
-TEST_F(RenderPassTest, CleanupReleasesEverythingOnceAndASecondCleanupDoesNothing) {
+TEST_P(RenderPassTest, CleanupReleasesEverythingOnceAndASecondCleanupDoesNothing) {
   TwoUnits();
   app.CleanupEnvironment();
   const std::vector<std::string> hooks = {"Release#0", "Destroy#0", "Release#1", "Destroy#1"};
@@ -133,7 +154,7 @@ TEST_F(RenderPassTest, CleanupReleasesEverythingOnceAndASecondCleanupDoesNothing
   EXPECT_EQ(d3d.refs, 0);
 }
 
-TEST_F(RenderPassTest, FrameStatisticsShowTheAdapterModeAndTheDepthFormat) {
+TEST_P(RenderPassTest, FrameStatisticsShowTheAdapterModeAndTheDepthFormat) {
   TwoUnits();
   d3d.adapters[1].desktop = D3DDISPLAYMODE{1280, 1024, 60, D3DFMT_R5G6B5};
   // The rate is measured about once a second, process-wide; at most a little over a second of passes is needed.
@@ -149,15 +170,16 @@ TEST_F(RenderPassTest, FrameStatisticsShowTheAdapterModeAndTheDepthFormat) {
   // SelectUnit hands the scene the selected unit's lines.
   app.SelectUnit(1);
   EXPECT_STREQ(app.frameStatsText, app.units[1].frameStatsText);
-  EXPECT_STREQ(app.deviceStatsText, "HAL (pure hw vp): Fake Adapter");
+  EXPECT_STREQ(app.deviceStatsText,
+               PureWanted(GetParam()) ? "HAL (pure hw vp): Fake Adapter" : "HAL (hw vp): Fake Adapter");
   EXPECT_EQ(app.backBufferDesc.Width, 1024u);
 }
 
-TEST_F(RenderPassTest, TheWindowedFrameLineNamesTheDepthFormatTheDeviceWasCreatedWith) {
+TEST_P(RenderPassTest, TheWindowedFrameLineNamesTheDepthFormatTheDeviceWasCreatedWith) {
   HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
   app.mainWindow = window;
   AddMonitor(1, RECT{0, 0, 1024, 768}, window);
-  d3d.adapters.push_back(fake::StandardAdapter(FakeMonitor(1)));
+  d3d.adapters.push_back(AdapterFor(GetParam(), FakeMonitor(1)));
   // D16 does not go with an X8R8G8B8 render target: the enumeration's default mode (640 x 480 R5G6B5) keeps D16,
   // while the windowed X8R8G8B8 back buffer gets D24X8.
   d3d.adapters[0].hal.depthPairsRefused = {{D3DFMT_X8R8G8B8, D3DFMT_D16}};
@@ -176,5 +198,7 @@ TEST_F(RenderPassTest, TheWindowedFrameLineNamesTheDepthFormatTheDeviceWasCreate
   app.CleanupEnvironment();
   DestroyWindow(window);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, RenderPassTest, ::testing::ValuesIn(fake::kDeviceModes), fake::DeviceModeName());
 
 }  // namespace

@@ -1,9 +1,12 @@
-// FireworksScene on the recording device: caps rule, restore and release, the order and transforms of one frame.
+// FireworksScene on the recording device, plain and pure: caps rule, restore and release with the states, pools and
+// the reflection cube's fallback, the order and transforms of one frame, and the random drop's chance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,9 @@ D3DCAPS8 SceneCaps() {
 
 bool SameMatrix(const D3DMATRIX& a, const D3DXMATRIX& b) { return std::memcmp(&a, &b, sizeof(D3DMATRIX)) == 0; }
 
-// A scene on one recording device with a back buffer twice as wide as high.
-class SceneOnFakeDevice : public ::testing::Test {
+// A scene on one recording device (plain or pure) with a back buffer twice as wide as high. Every test ends with
+// no broken rule and no refused call.
+class SceneOnFakeDevice : public ::testing::TestWithParam<fake::DeviceMode> {
  protected:
   void SetUp() override {
     Prepare(device);
@@ -56,7 +60,7 @@ class SceneOnFakeDevice : public ::testing::Test {
   void TearDown() override {
     scene->ReleaseDeviceResources();
     EXPECT_EQ(device.LiveObjectCount(), 0u) << device.LiveObjects();
-    EXPECT_TRUE(device.Misuses().empty());
+    EXPECT_EQ(device.RuleBreaks(), "");
     scene.reset();
   }
 
@@ -80,7 +84,7 @@ class SceneOnFakeDevice : public ::testing::Test {
   }
 
   fake::FakeDirect3D direct3d;
-  fake::RecordingDevice device;
+  fake::RecordingDevice device{GetParam().behaviorFlags};
   std::unique_ptr<FireworksScene> scene;
 };
 
@@ -125,7 +129,7 @@ TEST(SceneConstruction, SetsTheNamesTheDepthBufferAndTheCamera) {
   EXPECT_EQ(scene.sky.size, 1000.0f);
 }
 
-TEST_F(SceneOnFakeDevice, RestoreCreatesEveryResourceAndSetsTheStates) {
+TEST_P(SceneOnFakeDevice, RestoreCreatesEveryResourceAndSetsTheStates) {
   ASSERT_EQ(scene->RestoreDeviceResources(), S_OK);
   EXPECT_NE(scene->font, nullptr);
   EXPECT_NE(scene->emitters, nullptr);
@@ -158,7 +162,56 @@ TEST_F(SceneOnFakeDevice, RestoreCreatesEveryResourceAndSetsTheStates) {
   EXPECT_TRUE(SameMatrix(device.Transform(D3DTS_VIEW), scene->viewMatrix));
 }
 
-TEST_F(SceneOnFakeDevice, RestoreGoesOnWithoutTheCubeAndTheFrameStillDraws) {
+// The plain cube that replaces a refused render-target cube is never drawn into: its faces are made black once.
+TEST_P(SceneOnFakeDevice, APlainReflectionCubeGetsBlackFacesAndTheWaterReflectsIt) {
+  device.FailNext("CreateCubeTexture", D3DERR_NOTAVAILABLE);  // the render-target cube
+  ASSERT_EQ(scene->RestoreDeviceResources(), S_OK);
+  ASSERT_NE(scene->reflectionCube, nullptr);
+  const std::vector<const fake::RecordedCall*> cubes = device.CallsNamed("CreateCubeTexture");
+  ASSERT_EQ(cubes.size(), 3u) << "refused, plain, and the black system-memory source";
+  EXPECT_EQ(cubes[1]->Arg(2), 0u) << "the plain cube has usage 0";
+  EXPECT_EQ(cubes[1]->Arg(4), static_cast<std::uintptr_t>(D3DPOOL_DEFAULT));
+  EXPECT_EQ(cubes[2]->Arg(4), static_cast<std::uintptr_t>(D3DPOOL_SYSTEMMEM));
+  EXPECT_EQ(cubes[2]->Arg(3), cubes[1]->Arg(3)) << "the source has the cube's format";
+  const fake::RecordedCall* update = device.Find("UpdateTexture");
+  ASSERT_NE(update, nullptr);
+  EXPECT_EQ(update->Arg(1), reinterpret_cast<std::uintptr_t>(scene->reflectionCube));
+  auto* cube = static_cast<fake::FakeCubeTexture*>(scene->reflectionCube);
+  for (UINT face = 0; face < 6; ++face) {
+    const std::vector<BYTE>& texels = cube->Face(face, 0)->bytes;
+    ASSERT_EQ(texels.size(), 128u * 128u * 4u);
+    EXPECT_TRUE(std::all_of(texels.begin(), texels.end(), [](BYTE b) { return b == 0; })) << "face " << face;
+  }
+  EXPECT_EQ(device.LiveObjectCount(), 1u + 6u + 2u + 1u + 1u + 2u + 8u + 1u)
+      << "cube, sky faces, water and particle textures, font texture and buffer, renderer's depth, water buffers, "
+         "emitter buffers; no system-memory cube left\n"
+      << device.LiveObjects();
+
+  device.ClearLog();
+  EXPECT_EQ(scene->DrawFrame(), S_OK);
+  IDirect3DBaseTexture8* reflected = nullptr;
+  int waterDraws = 0;
+  for (const fake::RecordedCall& call : device.Calls()) {
+    if (call.method == "SetTexture" && call.Arg(0) == 0) {
+      reflected = reinterpret_cast<IDirect3DBaseTexture8*>(call.Arg(1));
+    }
+    if (call.method == "DrawIndexedPrimitive" && ++waterDraws == 2) break;
+  }
+  EXPECT_EQ(reflected, static_cast<IDirect3DBaseTexture8*>(scene->reflectionCube)) << "the second pass samples it";
+  EXPECT_EQ(device.CountOf("SetRenderTarget"), 0) << "nothing renders into it";
+}
+
+TEST_P(SceneOnFakeDevice, APlainCubeThatCannotBeMadeBlackIsDropped) {
+  device.FailNext("CreateCubeTexture", D3DERR_NOTAVAILABLE);
+  device.FailNext("UpdateTexture", D3DERR_INVALIDCALL);
+  ASSERT_EQ(scene->RestoreDeviceResources(), S_OK);
+  EXPECT_EQ(scene->reflectionCube, nullptr) << "no cube rather than undefined texels";
+  device.ClearLog();
+  EXPECT_EQ(scene->DrawFrame(), S_OK);
+  EXPECT_EQ(device.CountOf("DrawIndexedPrimitive"), 2);
+}
+
+TEST_P(SceneOnFakeDevice, RestoreGoesOnWithoutTheCubeAndTheFrameStillDraws) {
   device.FailNext("CreateCubeTexture", D3DERR_OUTOFVIDEOMEMORY, 2);
   ASSERT_EQ(scene->RestoreDeviceResources(), S_OK);
   EXPECT_EQ(scene->reflectionCube, nullptr);
@@ -170,7 +223,7 @@ TEST_F(SceneOnFakeDevice, RestoreGoesOnWithoutTheCubeAndTheFrameStillDraws) {
   EXPECT_EQ(DrawOrder(device), (std::vector<std::string>{"scene", "sky", "water", "water", "sprites", "end"}));
 }
 
-TEST_F(SceneOnFakeDevice, ReleaseTwiceDoesNothingTheSecondTime) {
+TEST_P(SceneOnFakeDevice, ReleaseTwiceDoesNothingTheSecondTime) {
   Restore();
   EXPECT_EQ(scene->ReleaseDeviceResources(), S_OK);
   EXPECT_EQ(device.LiveObjectCount(), 0u) << device.LiveObjects();
@@ -182,7 +235,7 @@ TEST_F(SceneOnFakeDevice, ReleaseTwiceDoesNothingTheSecondTime) {
   EXPECT_TRUE(device.Calls().empty()) << device.Log();
 }
 
-TEST_F(SceneOnFakeDevice, AFailedRestoreDrawsSafelyAndLeavesNothingBehindAfterRelease) {
+TEST_P(SceneOnFakeDevice, AFailedRestoreDrawsSafelyAndLeavesNothingBehindAfterRelease) {
   const char* failures[] = {"CreateIndexBuffer", "CreateVertexBuffer", "CreateDepthStencilSurface", "CreateTexture"};
   for (const char* method : failures) {
     device.FailAlways(method, D3DERR_OUTOFVIDEOMEMORY);
@@ -190,7 +243,7 @@ TEST_F(SceneOnFakeDevice, AFailedRestoreDrawsSafelyAndLeavesNothingBehindAfterRe
     device.ClearScript();
     // The render pass still draws in the pass whose restore failed: the frame skips what is missing.
     scene->DrawFrame();
-    EXPECT_TRUE(device.Misuses().empty()) << method;
+    EXPECT_EQ(device.RuleBreaks(), "") << method;
     scene->ReleaseDeviceResources();
     EXPECT_EQ(device.LiveObjectCount(), 0u) << method << "\n" << device.LiveObjects();
   }
@@ -202,7 +255,7 @@ TEST_F(SceneOnFakeDevice, AFailedRestoreDrawsSafelyAndLeavesNothingBehindAfterRe
   EXPECT_EQ(device.LiveObjectCount(), 0u) << device.LiveObjects();
 }
 
-TEST_F(SceneOnFakeDevice, AFrameDrawsSixFacesThenTheMainView) {
+TEST_P(SceneOnFakeDevice, AFrameDrawsSixFacesThenTheMainView) {
   Restore();
   ASSERT_EQ(scene->DrawFrame(), S_OK);
   std::vector<std::string> expected = {"scene"};
@@ -214,9 +267,14 @@ TEST_F(SceneOnFakeDevice, AFrameDrawsSixFacesThenTheMainView) {
   EXPECT_EQ(DrawOrder(device), expected);
   EXPECT_EQ(device.CountOf("DrawPrimitiveUP"), 7 * 6);  // six sky faces in each of the seven views
   EXPECT_EQ(device.CountOf("DrawPrimitive"), 7 * 8);    // eight emitters in each view
+  for (const fake::RecordedCall& call : device.Calls()) {
+    EXPECT_TRUE(SUCCEEDED(call.result)) << "a refused call: " << call.Describe();
+  }
+  EXPECT_EQ(device.RuleBreaks(), "");
+  EXPECT_EQ(device.CurrentRenderTarget(), device.BackBuffer()) << "the cube renderer gave the screen back";
 }
 
-TEST_F(SceneOnFakeDevice, EveryViewUsesTheScreenProjection) {
+TEST_P(SceneOnFakeDevice, EveryViewUsesTheScreenProjection) {
   Restore();
   ASSERT_EQ(scene->DrawFrame(), S_OK);
   int projections = 0;
@@ -229,7 +287,7 @@ TEST_F(SceneOnFakeDevice, EveryViewUsesTheScreenProjection) {
   EXPECT_EQ(projections, 7);
 }
 
-TEST_F(SceneOnFakeDevice, TheViewAtEachStepOfEachDraw) {
+TEST_P(SceneOnFakeDevice, TheViewAtEachStepOfEachDraw) {
   Restore();
   ASSERT_EQ(scene->DrawFrame(), S_OK);
   std::vector<D3DXMATRIX> expected;
@@ -258,7 +316,7 @@ TEST_F(SceneOnFakeDevice, TheViewAtEachStepOfEachDraw) {
   EXPECT_TRUE(SameMatrix(device.Transform(D3DTS_VIEW), scene->viewMatrix));
 }
 
-TEST_F(SceneOnFakeDevice, TheWatersReflectionPassLooksUpWithTheCameraRotation) {
+TEST_P(SceneOnFakeDevice, TheWatersReflectionPassLooksUpWithTheCameraRotation) {
   Restore();
   ASSERT_EQ(scene->DrawFrame(), S_OK);
   D3DMATRIX textureTransform{};
@@ -274,7 +332,7 @@ TEST_F(SceneOnFakeDevice, TheWatersReflectionPassLooksUpWithTheCameraRotation) {
   EXPECT_EQ(device.RenderState(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(FALSE));
 }
 
-TEST_F(SceneOnFakeDevice, TheFirstFrameDropsOnceBeforeItsStepAndNeverAfterAReset) {
+TEST_P(SceneOnFakeDevice, TheFirstFrameDropsOnceBeforeItsStepAndNeverAfterAReset) {
   Restore();
   WaterSurface reference;
   ASSERT_EQ(reference.InitTables(200.0f), S_OK);
@@ -309,7 +367,7 @@ TEST_F(SceneOnFakeDevice, TheFirstFrameDropsOnceBeforeItsStepAndNeverAfterAReset
   }
 }
 
-TEST_F(SceneOnFakeDevice, AFailedBeginSceneComesAfterTheUpdate) {
+TEST_P(SceneOnFakeDevice, AFailedBeginSceneComesAfterTheUpdate) {
   Restore();
   scene->elapsedTime = 0.5f;
   const float rocketBefore = scene->emitters[0].particles[0].position.y;
@@ -327,7 +385,7 @@ TEST_F(SceneOnFakeDevice, AFailedBeginSceneComesAfterTheUpdate) {
   EXPECT_TRUE(waterWritten) << "the water stepped";
 }
 
-TEST_F(SceneOnFakeDevice, TheOverlayIsDrawnOnlyWithStatistics) {
+TEST_P(SceneOnFakeDevice, TheOverlayIsDrawnOnlyWithStatistics) {
   Restore();
   std::strcpy(scene->frameStatsText, "60.00 fps (800x400x32)");
   std::strcpy(scene->deviceStatsText, "HAL (pure hw vp): Fake Adapter");
@@ -353,8 +411,8 @@ TEST_F(SceneOnFakeDevice, TheOverlayIsDrawnOnlyWithStatistics) {
 }
 
 // Two screen units: each restores and draws with its own set, and neither touches the other's device.
-TEST_F(SceneOnFakeDevice, EachScreenUnitKeepsItsOwnResources) {
-  fake::RecordingDevice second;
+TEST_P(SceneOnFakeDevice, EachScreenUnitKeepsItsOwnResources) {
+  fake::RecordingDevice second{GetParam().behaviorFlags};
   Prepare(second);
   scene->OnUnitSelected(0);
   ASSERT_EQ(scene->RestoreDeviceResources(), S_OK);
@@ -378,16 +436,174 @@ TEST_F(SceneOnFakeDevice, EachScreenUnitKeepsItsOwnResources) {
   second.ClearLog();
   ASSERT_EQ(scene->DrawFrame(), S_OK);
   EXPECT_TRUE(second.Calls().empty()) << "unit 0's frame reached unit 1's device:\n" << second.Log();
-  EXPECT_TRUE(device.Misuses().empty());
+  EXPECT_EQ(device.RuleBreaks(), "");
 
   scene->ReleaseDeviceResources();
   scene->device = &second;
   scene->OnUnitSelected(1);
   scene->ReleaseDeviceResources();
   EXPECT_EQ(second.LiveObjectCount(), 0u) << second.LiveObjects();
-  EXPECT_TRUE(second.Misuses().empty());
+  EXPECT_EQ(second.RuleBreaks(), "");
   scene->device = &device;
   scene->OnUnitSelected(0);
 }
+
+// One call of the device-state part of the restore, as "Method(arguments)".
+std::string Brief(const fake::RecordedCall& call) {
+  std::string text = call.method + "(";
+  for (std::size_t i = 0; i < call.args.size(); ++i) text += (i ? "," : "") + std::to_string(call.Arg(i));
+  return text + ")";
+}
+
+TEST_P(SceneOnFakeDevice, RestoreSetsTheLightMaterialStatesAndPoolsInTheirOrder) {
+  ASSERT_EQ(scene->RestoreDeviceResources(), S_OK);
+  // The device state the restore sets, in order, leaving out what the font records into its state blocks.
+  const std::set<std::string> stateCalls = {"SetLight",     "LightEnable",    "SetMaterial",         "SetVertexShader",
+                                            "SetTransform", "SetRenderState", "SetTextureStageState"};
+  std::vector<std::string> sequence;
+  bool recording = false;
+  for (const fake::RecordedCall& call : device.Calls()) {
+    if (call.method == "BeginStateBlock") recording = true;
+    if (call.method == "EndStateBlock") recording = false;
+    if (!recording && stateCalls.count(call.method)) sequence.push_back(Brief(call));
+  }
+  auto render = [](D3DRENDERSTATETYPE state, DWORD value) {
+    return "SetRenderState(" + std::to_string(state) + "," + std::to_string(value) + ")";
+  };
+  auto stage = [](DWORD s, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    return "SetTextureStageState(" + std::to_string(s) + "," + std::to_string(type) + "," + std::to_string(value) +
+           ")";
+  };
+  std::vector<std::string> expected = {
+      "SetLight(0," + std::to_string(D3DLIGHT_DIRECTIONAL) + ")",
+      "LightEnable(0,1)",
+      "SetMaterial()",
+      "SetVertexShader(" + std::to_string(D3DFVF_XYZ) + ")",
+      "SetTransform(" + std::to_string(D3DTS_VIEW) + ")",
+      "SetTransform(" + std::to_string(D3DTS_WORLD) + ")",
+      render(D3DRS_LIGHTING, FALSE),
+      render(D3DRS_SPECULARENABLE, FALSE),
+      render(D3DRS_ZFUNC, D3DCMP_LESSEQUAL),
+      render(D3DRS_CULLMODE, D3DCULL_CW),
+      render(D3DRS_SHADEMODE, D3DSHADE_GOURAUD),
+      render(D3DRS_SRCBLEND, D3DBLEND_ONE),
+      render(D3DRS_DESTBLEND, D3DBLEND_ONE),
+  };
+  for (DWORD s = 0; s < 2; ++s) {
+    expected.insert(expected.end(), {
+        stage(s, D3DTSS_COLOROP, D3DTOP_DISABLE),    stage(s, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+        stage(s, D3DTSS_COLORARG2, D3DTA_CURRENT),   stage(s, D3DTSS_ALPHAOP, D3DTOP_DISABLE),
+        stage(s, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),   stage(s, D3DTSS_ALPHAARG2, D3DTA_CURRENT),
+        stage(s, D3DTSS_MINFILTER, D3DTEXF_LINEAR),  stage(s, D3DTSS_MAGFILTER, D3DTEXF_LINEAR),
+        stage(s, D3DTSS_MIPFILTER, D3DTEXF_POINT),   stage(s, D3DTSS_TEXCOORDINDEX, 0),
+    });
+  }
+  EXPECT_EQ(sequence, expected);
+  EXPECT_EQ(device.RenderState(D3DRS_ALPHABLENDENABLE), static_cast<DWORD>(FALSE)) << "blending stays off";
+  EXPECT_TRUE(SameMatrix(device.Transform(D3DTS_VIEW), scene->viewMatrix));
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  EXPECT_TRUE(SameMatrix(device.Transform(D3DTS_WORLD), identity));
+
+  // Light 0: directional, white diffuse, white specular with alpha 0, direction (2.2, -1, 2), all else zero.
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Specular = {1.0f, 1.0f, 1.0f, 0.0f};
+  light.Direction = {2.2f, -1.0f, 2.0f};
+  ASSERT_NE(device.Light(0), nullptr);
+  EXPECT_EQ(std::memcmp(device.Light(0), &light, sizeof light), 0) << "light 0, field by field";
+  EXPECT_TRUE(device.LightEnabled(0));
+  D3DMATERIAL8 material{};
+  material.Diffuse = {0.0f, 0.0f, 0.0f, 1.0f};
+  material.Specular = {0.5f, 0.5f, 0.5f, 0.0f};
+  material.Power = 20.0f;
+  EXPECT_EQ(std::memcmp(&device.Material(), &material, sizeof material), 0) << "the material, field by field";
+
+  // Pools: the glyph texture and the eight embedded textures managed (they survive a reset), the cube in the
+  // default pool as a render target of the back buffer's format.
+  const std::vector<const fake::RecordedCall*> textures = device.CallsNamed("CreateTexture");
+  ASSERT_EQ(textures.size(), 9u) << "font, water, particle, six sky faces";
+  EXPECT_EQ(textures[0]->Arg(4), static_cast<std::uintptr_t>(D3DFMT_A4R4G4B4)) << "the font's comes first";
+  for (std::size_t i = 0; i < textures.size(); ++i) {
+    EXPECT_EQ(textures[i]->Arg(5), static_cast<std::uintptr_t>(D3DPOOL_MANAGED)) << "texture " << i;
+    EXPECT_EQ(textures[i]->Arg(3), 0u) << "texture " << i << ": usage 0";
+    if (i > 0) EXPECT_EQ(textures[i]->Arg(0), 128u) << "texture " << i;
+  }
+  const std::vector<const fake::RecordedCall*> cubes = device.CallsNamed("CreateCubeTexture");
+  ASSERT_EQ(cubes.size(), 1u);
+  const std::uintptr_t cube[] = {128, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT};
+  for (std::size_t a = 0; a < 5; ++a) EXPECT_EQ(cubes[0]->Arg(a), cube[a]) << "cube argument " << a;
+}
+
+// Two chances in 1500 per frame: a seeded run of frames against an independent replay of the frame's draws (one
+// chance draw, then the drop's two when RandomNumber() % 1500 is 0 or 1).
+TEST_P(SceneOnFakeDevice, ARandomDropFallsWhenTheFramesDrawIsZeroOrOneModulo1500) {
+  constexpr int kFrames = 900;
+  Restore();
+  scene->firstFrameDone = 1;  // no seeding drops
+  scene->elapsedTime = 0.0f;  // rising rockets stay where they are and draw nothing
+  // A seed whose run holds a drop from each of the two residues and a near miss (residue 2), found by the replay.
+  std::uint32_t seed = 0;
+  int expectedDrops = 0;
+  for (std::uint32_t candidate = 1; seed == 0 && candidate < 1000; ++candidate) {
+    SeedRandom(candidate);
+    int residues[3] = {};
+    for (int frame = 0; frame < kFrames; ++frame) {
+      const int draw = RandomNumber() % 1500;
+      if (draw <= 2) ++residues[draw];
+      if (draw <= 1) {
+        RandomNumber();
+        RandomNumber();
+      }
+    }
+    if (residues[0] > 0 && residues[1] > 0 && residues[2] > 0) {
+      seed = candidate;
+      expectedDrops = residues[0] + residues[1];
+    }
+  }
+  ASSERT_NE(seed, 0u);
+
+  WaterSurface reference;
+  ASSERT_EQ(reference.InitTables(200.0f), S_OK);
+  std::copy(scene->water.cells, scene->water.cells + kWaterCellCount, reference.cells);
+  reference.meanHeight = scene->water.meanHeight;
+  std::vector<WaterVertex> vertices(kWaterCellCount);
+  SeedRandom(seed);
+  int replayedDrops = 0;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    reference.StepVelocities();
+    reference.StepHeights(D3DXVECTOR3(0, 5, 0), vertices.data());
+    if (RandomNumber() % 1500 <= 1) {
+      ++replayedDrops;
+      reference.AddRandomDrop();
+    }
+  }
+  ASSERT_EQ(replayedDrops, expectedDrops);
+  ASSERT_GE(replayedDrops, 2);
+
+  SeedRandom(seed);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    ASSERT_EQ(scene->DrawFrame(), S_OK) << "frame " << frame;
+    device.ClearLog();
+  }
+  for (unsigned i = 0; i < kWaterCellCount; ++i) {
+    ASSERT_EQ(scene->water.cells[i].height, reference.cells[i].height)
+        << "cell " << i << ": the run's drops differ from the replay's " << replayedDrops;
+    ASSERT_EQ(scene->water.cells[i].velocity, reference.cells[i].velocity) << "cell " << i;
+  }
+  // The run drew exactly the replay's numbers: the next one is the same.
+  const int nextAfterRun = RandomNumber();
+  SeedRandom(seed);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    if (RandomNumber() % 1500 <= 1) {
+      RandomNumber();
+      RandomNumber();
+    }
+  }
+  EXPECT_EQ(nextAfterRun, RandomNumber());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SceneOnFakeDevice, ::testing::ValuesIn(fake::kDeviceModes), fake::DeviceModeName());
 
 }  // namespace
