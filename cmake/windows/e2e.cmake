@@ -27,6 +27,10 @@ add_library(e2e_d3d8_standin MODULE ${LUMIFLARE_E2E_HELPERS}/d3d8_standin_win.cp
 set_target_properties(e2e_d3d8_standin PROPERTIES OUTPUT_NAME d3d8 PREFIX "" SUFFIX ".dll"
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/standins/d3d8_watch)
 target_link_options(e2e_d3d8_standin PRIVATE -static -static-libgcc -static-libstdc++)
+# Breaks each rule the strict stand-in watches once, so that a case sees the stand-in notice it.
+add_executable(e2e_d3d8_misuse_probe ${LUMIFLARE_E2E_HELPERS}/d3d8_misuse_probe_win.cpp)
+target_link_libraries(e2e_d3d8_misuse_probe PRIVATE d3d8 user32)
+set_target_properties(e2e_d3d8_misuse_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/bin)
 
 set(LUMIFLARE_E2E_ENVIRONMENT
     "LUMIFLARE_SAVER=${CMAKE_BINARY_DIR}/lumiflare.scr"

@@ -480,7 +480,10 @@ _cases = {}
 
 
 def register_case(name, function, timeout=60, label="e2e", screens=((1024, 768),), xinerama=False):
-    """Registers function(session) as the case `name` (for cases made from a table)."""
+    """Registers function(session) as the case `name` (for cases made from a table). Only the cases of the file
+    that runs count: a case file may import another for its checks without taking over that file's cases."""
+    if function.__module__ != "__main__":
+        return
     _cases[name] = (function, timeout, label, screens, xinerama)
 
 

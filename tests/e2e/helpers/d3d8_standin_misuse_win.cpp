@@ -220,19 +220,19 @@ void CheckLockFlags(Buffer* buffer, DWORD flags, const char* kind) {
   const DeviceWatch* watch = Watch(device);
   device->lpVtbl->Release(device);
   if (watch != nullptr)
-    NoteMisuse(watch, "%s on a %s without D3DUSAGE_DYNAMIC",
+    NoteMisuse(watch, "%s on %s without D3DUSAGE_DYNAMIC",
                (flags & D3DLOCK_DISCARD) ? "D3DLOCK_DISCARD" : "D3DLOCK_NOOVERWRITE", kind);
 }
 
 HRESULT STDMETHODCALLTYPE HookVertexBufferLock(IDirect3DVertexBuffer8* buffer, UINT offset, UINT size, BYTE** data,
                                                DWORD flags) {
-  CheckLockFlags<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>(buffer, flags, "vertex buffer");
+  CheckLockFlags<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>(buffer, flags, "a vertex buffer");
   return real.VertexBufferLock(buffer, offset, size, data, flags);
 }
 
 HRESULT STDMETHODCALLTYPE HookIndexBufferLock(IDirect3DIndexBuffer8* buffer, UINT offset, UINT size, BYTE** data,
                                               DWORD flags) {
-  CheckLockFlags<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC>(buffer, flags, "index buffer");
+  CheckLockFlags<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC>(buffer, flags, "an index buffer");
   return real.IndexBufferLock(buffer, offset, size, data, flags);
 }
 
