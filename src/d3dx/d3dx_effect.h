@@ -31,15 +31,18 @@ class ID3DXEffect : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetTexture(LPCSTR name, IDirect3DBaseTexture8* texture) = 0;
   // The first technique is current after creation. D3DXERR_NOTFOUND for an unknown name.
   virtual HRESULT STDMETHODCALLTYPE SetTechnique(LPCSTR name) = 0;
-  // Records the device's value of every state any pass of the current technique sets, and yields the number of
-  // passes. flags: 0 (nothing else is defined). D3DXERR_BADCALLORDER when already begun.
+  // Keeps the device's value of every state any pass of the current technique sets, and yields the number of
+  // passes. It reads no state from the device (a pure device refuses such reads): the first Begin of a technique
+  // records a state block of those states, and every Begin captures it. flags: 0 (nothing else is defined).
+  // D3DXERR_BADCALLORDER when already begun; a failing device call's code (nothing is then begun).
   virtual HRESULT STDMETHODCALLTYPE Begin(UINT* passes, DWORD flags) = 0;
   // Applies pass `pass` with the current parameter values. D3DXERR_NOTFOUND beyond the last pass,
   // D3DXERR_BADCALLORDER outside Begin / End. The first failing device call's code is returned.
   virtual HRESULT STDMETHODCALLTYPE Pass(UINT pass) = 0;
-  // Restores every state recorded by Begin. D3DXERR_BADCALLORDER without Begin.
+  // Restores every state kept by Begin (applies the block). D3DXERR_BADCALLORDER without Begin.
   virtual HRESULT STDMETHODCALLTYPE End() = 0;
-  // The effect holds no default-pool resource; both only end a Begin left open.
+  // The effect holds no default-pool resource. OnLostDevice ends a Begin left open and deletes the state block
+  // (recorded again at the next Begin); OnResetDevice does nothing.
   virtual HRESULT STDMETHODCALLTYPE OnLostDevice() = 0;
   virtual HRESULT STDMETHODCALLTYPE OnResetDevice() = 0;
 };

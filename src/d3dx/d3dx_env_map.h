@@ -22,14 +22,17 @@ class ID3DXRenderToEnvMap : public IUnknown {
  public:
   virtual HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDesc(D3DXRTE_DESC* desc) = 0;
-  // Keeps the device's render target, depth surface and viewport, then opens the scene (BeginScene). A null cube,
-  // one of another size or format than the renderer's, or a second BeginCube before End is D3DERR_INVALIDCALL.
+  // Keeps the device's render target and depth surface (GetRenderTarget, GetDepthStencilSurface) and its viewport
+  // (captured into a state block recorded at the first BeginCube: a pure device refuses GetViewport), then opens
+  // the scene (BeginScene). A null cube, one of another size or format than the renderer's, one without
+  // D3DUSAGE_RENDERTARGET, or a second BeginCube before End is D3DERR_INVALIDCALL.
   virtual HRESULT STDMETHODCALLTYPE BeginCube(IDirect3DCubeTexture8* cube) = 0;
   // face: a D3DCUBEMAP_FACES value. D3DERR_INVALIDCALL outside BeginCube / End or for an unknown face.
   virtual HRESULT STDMETHODCALLTYPE Face(D3DCUBEMAP_FACES face) = 0;
   // Closes the scene and puts back the render target, depth surface and viewport kept by BeginCube.
   virtual HRESULT STDMETHODCALLTYPE End() = 0;
-  // Releases the depth surface (default pool) before a device reset; OnResetDevice recreates it.
+  // Releases the depth surface (default pool) and deletes the state block before a device reset; OnResetDevice
+  // recreates the surface.
   virtual HRESULT STDMETHODCALLTYPE OnLostDevice() = 0;
   virtual HRESULT STDMETHODCALLTYPE OnResetDevice() = 0;
 };

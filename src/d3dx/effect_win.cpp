@@ -1,5 +1,5 @@
-// The effect on the device: parameter values, Begin recording the states the technique sets, Pass applying one
-// pass, End restoring what Begin recorded; and the text buffer that carries the compiler's message.
+// The effect on the device: parameter values, Begin capturing the states the technique sets in a state block, Pass
+// applying one pass, End applying the block again; and the text buffer that carries the compiler's message.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -48,18 +48,6 @@ class TextBuffer final : public ID3DXBuffer {
   DWORD size_ = 0;
 };
 
-// A device value recorded by Begin.
-struct SavedState {
-  EffectStateKind kind;
-  std::uint32_t state;
-  std::uint32_t stage;
-  DWORD value;                     // render, texture stage, vertex shader
-  D3DMATRIX matrix;                // texture transform
-  IDirect3DBaseTexture8* texture;  // texture, one reference held
-};
-
-constexpr unsigned kMaxSavedStates = kMaxEffectPasses * kMaxEffectAssignments;
-
 class Effect final : public ID3DXEffect {
  public:
   explicit Effect(IDirect3DDevice8* device) : device_(device) { device_->AddRef(); }
@@ -78,6 +66,7 @@ class Effect final : public ID3DXEffect {
     const ULONG left = --references_;
     if (left == 0) {
       if (begun_) End();
+      DeleteStateBlock();
       for (IDirect3DBaseTexture8*& texture : textures_) ReleaseAndClear(texture);
       ReleaseAndClear(device_);
       delete this;
@@ -138,22 +127,15 @@ class Effect final : public ID3DXEffect {
     return S_OK;
   }
 
+  // A pure device answers no Get call for state (Windows refuses them all), so the caller's values are kept by
+  // capturing a state block that holds exactly the technique's states.
   HRESULT STDMETHODCALLTYPE Begin(UINT* passes, DWORD flags) override {
     (void)flags;
     if (begun_) return D3DXERR_BADCALLORDER;
-    const EffectTechnique& technique = description_.techniques[technique_];
-    savedCount_ = 0;
-    for (std::uint32_t p = 0; p < technique.passCount; ++p) {
-      const EffectPass& pass = technique.passes[p];
-      for (std::uint32_t a = 0; a < pass.assignmentCount; ++a) {
-        const HRESULT result = Record(pass.assignments[a]);
-        if (FAILED(result)) {
-          DropSaved();
-          return result;
-        }
-      }
-    }
-    if (passes != nullptr) *passes = technique.passCount;
+    HRESULT result = RecordStateBlock();
+    if (SUCCEEDED(result)) result = device_->CaptureStateBlock(stateBlock_);
+    if (FAILED(result)) return result;
+    if (passes != nullptr) *passes = description_.techniques[technique_].passCount;
     begun_ = true;
     return S_OK;
   }
@@ -173,38 +155,15 @@ class Effect final : public ID3DXEffect {
 
   HRESULT STDMETHODCALLTYPE End() override {
     if (!begun_) return D3DXERR_BADCALLORDER;
-    HRESULT first = S_OK;
-    for (unsigned i = savedCount_; i-- > 0;) {
-      const SavedState& saved = saved_[i];
-      HRESULT result = S_OK;
-      switch (saved.kind) {
-        case EFFECT_STATE_RENDER:
-          result = device_->SetRenderState(static_cast<D3DRENDERSTATETYPE>(saved.state), saved.value);
-          break;
-        case EFFECT_STATE_TEXTURE_STAGE:
-          result = device_->SetTextureStageState(saved.stage, static_cast<D3DTEXTURESTAGESTATETYPE>(saved.state),
-                                                 saved.value);
-          break;
-        case EFFECT_STATE_VERTEX_SHADER:
-          result = device_->SetVertexShader(saved.value);
-          break;
-        case EFFECT_STATE_TEXTURE:
-          result = device_->SetTexture(saved.stage, saved.texture);
-          break;
-        case EFFECT_STATE_TEXTURE_TRANSFORM:
-          result = device_->SetTransform(TextureTransform(saved.stage), &saved.matrix);
-          break;
-      }
-      if (SUCCEEDED(first)) first = result;
-    }
-    DropSaved();
     begun_ = false;
-    return first;
+    return device_->ApplyStateBlock(stateBlock_);
   }
 
-  // The effect keeps nothing in the default pool.
+  // The effect keeps nothing in the default pool; its state block goes with the device set-up and is recorded
+  // again at the next Begin.
   HRESULT STDMETHODCALLTYPE OnLostDevice() override {
     if (begun_) End();
+    DeleteStateBlock();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE OnResetDevice() override { return S_OK; }
@@ -227,36 +186,39 @@ class Effect final : public ID3DXEffect {
     return description_.parameters[*parameter].kind == kind ? S_OK : D3DERR_INVALIDCALL;
   }
 
-  // Reads the device's value of what the assignment sets, once per state.
-  HRESULT Record(const EffectAssignment& assignment) {
-    for (unsigned i = 0; i < savedCount_; ++i)
-      if (saved_[i].kind == assignment.kind && saved_[i].state == assignment.state &&
-          saved_[i].stage == assignment.stage)
-        return S_OK;
-    SavedState& saved = saved_[savedCount_];
-    saved = SavedState{assignment.kind, assignment.state, assignment.stage, 0, {}, nullptr};
-    HRESULT result = S_OK;
-    switch (assignment.kind) {
-      case EFFECT_STATE_RENDER:
-        result = device_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(assignment.state), &saved.value);
-        break;
-      case EFFECT_STATE_TEXTURE_STAGE:
-        result = device_->GetTextureStageState(assignment.stage,
-                                               static_cast<D3DTEXTURESTAGESTATETYPE>(assignment.state), &saved.value);
-        break;
-      case EFFECT_STATE_VERTEX_SHADER:
-        result = device_->GetVertexShader(&saved.value);
-        break;
-      case EFFECT_STATE_TEXTURE:
-        result = device_->GetTexture(assignment.stage, &saved.texture);
-        break;
-      case EFFECT_STATE_TEXTURE_TRANSFORM:
-        result = device_->GetTransform(TextureTransform(assignment.stage), &saved.matrix);
-        break;
-    }
+  // Records, once per technique and device set-up, a state block of every state any pass of the current technique
+  // sets. The recorded values do not matter (Begin captures the device's own over them); textures are recorded as
+  // none, so that the block holds no reference until its first capture.
+  HRESULT RecordStateBlock() {
+    if (stateBlock_ != 0 && blockTechnique_ == technique_) return S_OK;
+    DeleteStateBlock();
+    HRESULT result = device_->BeginStateBlock();
     if (FAILED(result)) return result;
-    ++savedCount_;
+    const EffectTechnique& technique = description_.techniques[technique_];
+    for (std::uint32_t p = 0; p < technique.passCount && SUCCEEDED(result); ++p) {
+      const EffectPass& pass = technique.passes[p];
+      for (std::uint32_t a = 0; a < pass.assignmentCount && SUCCEEDED(result); ++a) {
+        const EffectAssignment& assignment = pass.assignments[a];
+        result = assignment.kind == EFFECT_STATE_TEXTURE ? device_->SetTexture(assignment.stage, nullptr)
+                                                          : Apply(assignment);
+      }
+    }
+    DWORD block = 0;
+    const HRESULT ended = device_->EndStateBlock(&block);  // ends the recording whatever happened before
+    if (SUCCEEDED(result)) result = ended;
+    if (FAILED(result)) {
+      if (SUCCEEDED(ended) && block != 0) device_->DeleteStateBlock(block);
+      return result;
+    }
+    stateBlock_ = block;
+    blockTechnique_ = technique_;
     return S_OK;
+  }
+
+  void DeleteStateBlock() {
+    if (stateBlock_ == 0) return;
+    device_->DeleteStateBlock(stateBlock_);
+    stateBlock_ = 0;
   }
 
   HRESULT Apply(const EffectAssignment& assignment) {
@@ -277,11 +239,6 @@ class Effect final : public ID3DXEffect {
     return D3DERR_INVALIDCALL;
   }
 
-  void DropSaved() {
-    for (unsigned i = 0; i < savedCount_; ++i) ReleaseAndClear(saved_[i].texture);
-    savedCount_ = 0;
-  }
-
   ULONG references_ = 1;
   IDirect3DDevice8* device_;
   EffectDescription description_;
@@ -289,8 +246,8 @@ class Effect final : public ID3DXEffect {
   IDirect3DBaseTexture8* textures_[kMaxEffectParameters] = {};
   std::uint32_t technique_ = 0;  // the first technique until SetTechnique
   bool begun_ = false;
-  unsigned savedCount_ = 0;
-  SavedState saved_[kMaxSavedStates];
+  DWORD stateBlock_ = 0;           // 0 until the first Begin, and after OnLostDevice
+  std::uint32_t blockTechnique_ = 0;  // the technique whose states stateBlock_ holds
 };
 
 }  // namespace

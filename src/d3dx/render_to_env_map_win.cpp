@@ -1,4 +1,5 @@
-// Rendering into the faces of a cube texture: keeps and restores the device's target, depth surface and viewport.
+// Rendering into the faces of a cube texture: keeps and restores the device's target, depth surface and viewport
+// without reading any state a pure device refuses to give (the viewport is kept in a state block).
 #include <new>
 
 #include "d3dx/com_object_win.h"
@@ -26,6 +27,7 @@ class RenderToEnvMap final : public ID3DXRenderToEnvMap {
     const ULONG left = --references_;
     if (left == 0) {
       if (inCube_) End();
+      DeleteViewportBlock();
       ReleaseAndClear(depth_);
       ReleaseAndClear(device_);
       delete this;
@@ -48,11 +50,14 @@ class RenderToEnvMap final : public ID3DXRenderToEnvMap {
     if (FAILED(cube->GetLevelDesc(0, &face)) || face.Width != desc_.Size || face.Format != desc_.Format ||
         !(face.Usage & D3DUSAGE_RENDERTARGET))
       return D3DERR_INVALIDCALL;
-    HRESULT result = device_->GetRenderTarget(&savedTarget_);
+    HRESULT result = RecordViewportBlock();
+    if (FAILED(result)) return result;
+    // The target and the depth surface are not state-block state: even a pure device hands them out.
+    result = device_->GetRenderTarget(&savedTarget_);
     if (FAILED(result)) return result;
     // A device without a depth surface answers D3DERR_NOTFOUND; End then restores "none".
     if (FAILED(device_->GetDepthStencilSurface(&savedDepth_))) savedDepth_ = nullptr;
-    result = device_->GetViewport(&savedViewport_);
+    result = device_->CaptureStateBlock(viewportBlock_);
     if (SUCCEEDED(result)) result = device_->BeginScene();
     if (FAILED(result)) {
       ReleaseAndClear(savedTarget_);
@@ -81,9 +86,10 @@ class RenderToEnvMap final : public ID3DXRenderToEnvMap {
   HRESULT STDMETHODCALLTYPE End() override {
     if (!inCube_) return D3DERR_INVALIDCALL;
     HRESULT result = device_->EndScene();
+    // SetRenderTarget sets the viewport to the whole target; the block then puts back the caller's own.
     const HRESULT targetResult = device_->SetRenderTarget(savedTarget_, savedDepth_);
     if (SUCCEEDED(result)) result = targetResult;
-    const HRESULT viewportResult = device_->SetViewport(&savedViewport_);
+    const HRESULT viewportResult = device_->ApplyStateBlock(viewportBlock_);
     if (SUCCEEDED(result)) result = viewportResult;
     ReleaseAndClear(savedTarget_);
     ReleaseAndClear(savedDepth_);
@@ -94,6 +100,7 @@ class RenderToEnvMap final : public ID3DXRenderToEnvMap {
 
   HRESULT STDMETHODCALLTYPE OnLostDevice() override {
     if (inCube_) End();
+    DeleteViewportBlock();
     ReleaseAndClear(depth_);
     return S_OK;
   }
@@ -103,16 +110,40 @@ class RenderToEnvMap final : public ID3DXRenderToEnvMap {
  private:
   ~RenderToEnvMap() = default;
 
+  // A state block holding only the viewport, recorded once per device set-up; BeginCube captures the caller's.
+  HRESULT RecordViewportBlock() {
+    if (viewportBlock_ != 0) return S_OK;
+    HRESULT result = device_->BeginStateBlock();
+    if (FAILED(result)) return result;
+    const D3DVIEWPORT8 whole = {0, 0, desc_.Size, desc_.Size, 0.0f, 1.0f};  // any value: captured over
+    result = device_->SetViewport(&whole);
+    DWORD block = 0;
+    const HRESULT ended = device_->EndStateBlock(&block);  // ends the recording whatever happened before
+    if (SUCCEEDED(result)) result = ended;
+    if (FAILED(result)) {
+      if (SUCCEEDED(ended) && block != 0) device_->DeleteStateBlock(block);
+      return result;
+    }
+    viewportBlock_ = block;
+    return S_OK;
+  }
+
+  void DeleteViewportBlock() {
+    if (viewportBlock_ == 0) return;
+    device_->DeleteStateBlock(viewportBlock_);
+    viewportBlock_ = 0;
+  }
+
   ULONG references_ = 1;
   IDirect3DDevice8* device_;
   D3DXRTE_DESC desc_;
   IDirect3DSurface8* depth_ = nullptr;  // default pool: released at OnLostDevice
+  DWORD viewportBlock_ = 0;             // 0 until the first BeginCube, and after OnLostDevice
   // Between BeginCube and End:
   bool inCube_ = false;
   IDirect3DCubeTexture8* cube_ = nullptr;
   IDirect3DSurface8* savedTarget_ = nullptr;
   IDirect3DSurface8* savedDepth_ = nullptr;
-  D3DVIEWPORT8 savedViewport_ = {};
 };
 
 }  // namespace

@@ -92,8 +92,10 @@ class EmitterOnRecordingDevice : public testing::Test {
     ASSERT_EQ(device.CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
     emitter.SetDevice(&device);
     SeedRandom(4321);
+    ASSERT_EQ(device.BeginScene(), S_OK);  // the emitter draws inside the frame's scene
   }
   void TearDown() override {
+    if (device.InScene()) device.EndScene();
     emitter.ReleaseVertexBuffer();
     emitter.FreeParticles();
     if (texture) texture->Release();

@@ -1,23 +1,29 @@
-// The overlay font on the recording device: glyph texture sizes, batches, spaces, skipped codes, newlines, states.
+// The overlay font on the recording device, plain and pure: glyph texture sizes, the font GDI is asked for,
+// batches, spaces, skipped codes, newlines, and the drawing states.
 #include "device/text_font.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "support/import_patch.h"
 #include "support/recording_device.h"
 
 namespace {
 
-class TextFontTest : public ::testing::Test {
+// Every test runs on a plain and on a pure fake, and ends with no broken rule and no refused call.
+class TextFontTest : public ::testing::TestWithParam<fake::DeviceMode> {
  protected:
   void SetUp() override { device.caps.MaxTextureWidth = 4096; }
 
-  // A ready font: glyphs rasterised by GDI ("Arial", bold), buffer and state blocks made; the log cleared.
+  // A ready font: glyphs rasterised by GDI ("Arial", bold), buffer and state blocks made; the frame's scene open
+  // (the font draws inside it); the log cleared.
   void MakeReady(TextFont& font) {
     ASSERT_EQ(font.CreateGlyphTexture(&device), S_OK);
     ASSERT_EQ(font.CreateDrawResources(), S_OK);
+    if (!device.InScene()) ASSERT_EQ(device.BeginScene(), S_OK);
     device.ClearLog();
   }
 
@@ -35,14 +41,15 @@ class TextFontTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (device.InScene()) EXPECT_EQ(device.EndScene(), S_OK);
     EXPECT_EQ(device.LiveObjectCount(), 0u) << device.LiveObjects();
-    EXPECT_TRUE(device.Misuses().empty());
+    EXPECT_EQ(device.RuleBreaks(), "");
   }
 
-  fake::RecordingDevice device;
+  fake::RecordingDevice device{GetParam().behaviorFlags};
 };
 
-TEST_F(TextFontTest, GlyphTextureSizeFollowsTheHeightAndTheDeviceLimit) {
+TEST_P(TextFontTest, GlyphTextureSizeFollowsTheHeightAndTheDeviceLimit) {
   const struct {
     unsigned points;
     DWORD maxTextureWidth;
@@ -67,7 +74,7 @@ TEST_F(TextFontTest, GlyphTextureSizeFollowsTheHeightAndTheDeviceLimit) {
   }
 }
 
-TEST_F(TextFontTest, GlyphsAreRasterisedAsWhiteWithAFourBitAlpha) {
+TEST_P(TextFontTest, GlyphsAreRasterisedAsWhiteWithAFourBitAlpha) {
   TextFont font("Arial", 12, kFontFlagBold);
   ASSERT_EQ(font.CreateGlyphTexture(&device), S_OK);
   auto* texture = static_cast<fake::FakeTexture*>(font.glyphTexture);
@@ -93,7 +100,7 @@ TEST_F(TextFontTest, GlyphsAreRasterisedAsWhiteWithAFourBitAlpha) {
   EXPECT_EQ(slot127[2] - slot127[0], 0.0f);
 }
 
-TEST_F(TextFontTest, FiftyOneCharactersAreDrawnInTwoBatches) {
+TEST_P(TextFontTest, FiftyOneCharactersAreDrawnInTwoBatches) {
   TextFont font("Arial", 12, kFontFlagBold);
   MakeReady(font);
   const std::string text(51, 'W');
@@ -109,7 +116,7 @@ TEST_F(TextFontTest, FiftyOneCharactersAreDrawnInTwoBatches) {
   EXPECT_EQ(device.CurrentVertexShader(), 0x144u);
 }
 
-TEST_F(TextFontTest, SpacesAndSkippedCodesMakeNoVertices) {
+TEST_P(TextFontTest, SpacesAndSkippedCodesMakeNoVertices) {
   TextFont font("Arial", 12, kFontFlagBold);
   MakeReady(font);
   const char text[] = {'A', ' ', 'B', 1, 9, 127, static_cast<char>(0x80), static_cast<char>(0xFF), 'C', 0};
@@ -126,7 +133,7 @@ TEST_F(TextFontTest, SpacesAndSkippedCodesMakeNoVertices) {
   for (const FontVertex& vertex : v) EXPECT_EQ(vertex.color, 0xFF00FF00u);
 }
 
-TEST_F(TextFontTest, NewlineStartsTheNextLineAtTheStartX) {
+TEST_P(TextFontTest, NewlineStartsTheNextLineAtTheStartX) {
   TextFont font("Arial", 12, kFontFlagBold);
   MakeReady(font);
   ASSERT_EQ(font.DrawString(2, 20, 0xFFFFFF00, "A\nB", 0), S_OK);
@@ -137,7 +144,7 @@ TEST_F(TextFontTest, NewlineStartsTheNextLineAtTheStartX) {
   EXPECT_FLOAT_EQ(v[7].y, 20.0f + lineStep - 0.5f);
 }
 
-TEST_F(TextFontTest, TheCallersStatesAreRestored) {
+TEST_P(TextFontTest, TheCallersStatesAreRestored) {
   TextFont font("Arial", 12, kFontFlagBold);
   MakeReady(font);
   fake::RecordingDevice other;  // a texture of another device stands for the caller's binding
@@ -165,7 +172,7 @@ TEST_F(TextFontTest, TheCallersStatesAreRestored) {
   callerTexture->Release();
 }
 
-TEST_F(TextFontTest, WhileDrawingTheFontsStatesAreApplied) {
+TEST_P(TextFontTest, WhileDrawingTheFontsStatesAreApplied) {
   TextFont font("Arial", 12, kFontFlagBold);
   MakeReady(font);
   ASSERT_EQ(font.DrawString(2, 0, 0xFFFFFF00, "x", 0), S_OK);
@@ -181,13 +188,13 @@ TEST_F(TextFontTest, WhileDrawingTheFontsStatesAreApplied) {
   EXPECT_EQ(restored->Arg(0), font.savedStateBlock);
 }
 
-TEST_F(TextFontTest, DrawingWithoutADeviceFails) {
+TEST_P(TextFontTest, DrawingWithoutADeviceFails) {
   TextFont font("Arial", 12, kFontFlagBold);
   EXPECT_EQ(font.DrawString(0, 0, 0xFFFFFFFF, "text", 0), E_FAIL);
   EXPECT_TRUE(device.Calls().empty());
 }
 
-TEST_F(TextFontTest, ReleaseDeletesTheStateBlocksAndDetaches) {
+TEST_P(TextFontTest, ReleaseDeletesTheStateBlocksAndDetaches) {
   {
     TextFont font("Arial", 12, kFontFlagBold);
     MakeReady(font);
@@ -209,7 +216,7 @@ TEST_F(TextFontTest, ReleaseDeletesTheStateBlocksAndDetaches) {
   }
 }
 
-TEST_F(TextFontTest, AFailedBufferRecordsNoStateBlocks) {
+TEST_P(TextFontTest, AFailedBufferRecordsNoStateBlocks) {
   TextFont font("Arial", 12, kFontFlagBold);
   ASSERT_EQ(font.CreateGlyphTexture(&device), S_OK);
   device.FailNext("CreateVertexBuffer", D3DERR_OUTOFVIDEOMEMORY);
@@ -218,5 +225,201 @@ TEST_F(TextFontTest, AFailedBufferRecordsNoStateBlocks) {
   EXPECT_EQ(font.DrawString(0, 0, 0xFFFFFFFF, "text", 0), E_FAIL);  // nothing to draw with, nothing touched
   EXPECT_EQ(device.CountOf("CaptureStateBlock"), 0);
 }
+
+// The states the font draws under, as CreateDrawResources records them into both blocks, in this order.
+struct ExpectedSet {
+  const char* method;
+  DWORD first;   // render state, or stage
+  DWORD second;  // value, or stage state type
+  DWORD third;   // stage state value
+};
+
+std::vector<ExpectedSet> FontDrawStates(DWORD zEnable) {
+  return {
+      {"SetRenderState", D3DRS_ZENABLE, zEnable, 0},
+      {"SetRenderState", D3DRS_ALPHABLENDENABLE, TRUE, 0},
+      {"SetRenderState", D3DRS_SRCBLEND, D3DBLEND_SRCALPHA, 0},
+      {"SetRenderState", D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA, 0},
+      {"SetRenderState", D3DRS_ALPHATESTENABLE, TRUE, 0},
+      {"SetRenderState", D3DRS_ALPHAREF, 8, 0},
+      {"SetRenderState", D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL, 0},
+      {"SetRenderState", D3DRS_FILLMODE, D3DFILL_SOLID, 0},
+      {"SetRenderState", D3DRS_CULLMODE, D3DCULL_CCW, 0},
+      {"SetRenderState", D3DRS_STENCILENABLE, FALSE, 0},
+      {"SetRenderState", D3DRS_CLIPPING, TRUE, 0},
+      {"SetRenderState", D3DRS_EDGEANTIALIAS, FALSE, 0},
+      {"SetRenderState", D3DRS_CLIPPLANEENABLE, 0, 0},
+      {"SetRenderState", D3DRS_VERTEXBLEND, 0, 0},
+      {"SetRenderState", D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE, 0},
+      {"SetRenderState", D3DRS_FOGENABLE, FALSE, 0},
+      {"SetTextureStageState", 0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+      {"SetTextureStageState", 0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+      {"SetTextureStageState", 0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+      {"SetTextureStageState", 0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+      {"SetTextureStageState", 0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+      {"SetTextureStageState", 0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+      {"SetTextureStageState", 0, D3DTSS_MINFILTER, D3DTEXF_POINT},
+      {"SetTextureStageState", 0, D3DTSS_MAGFILTER, D3DTEXF_POINT},
+      {"SetTextureStageState", 0, D3DTSS_MIPFILTER, D3DTEXF_NONE},
+      {"SetTextureStageState", 0, D3DTSS_TEXCOORDINDEX, 0},
+      {"SetTextureStageState", 0, D3DTSS_TEXTURETRANSFORMFLAGS, 0},
+      {"SetTextureStageState", 1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+      {"SetTextureStageState", 1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+  };
+}
+
+TEST_P(TextFontTest, BothBlocksRecordTheFontsDrawingStatesInOrder) {
+  const struct {
+    const char* what;
+    std::uint32_t flags;
+    DWORD zEnable;
+  } cases[] = {{"bold", kFontFlagBold, 0}, {"bold with the depth test", kFontFlagBold | kFontFlagDepthTest, 1}};
+  for (const auto& c : cases) {
+    TextFont font("Arial", 12, c.flags);
+    ASSERT_EQ(font.CreateGlyphTexture(&device), S_OK) << c.what;
+    device.ClearLog();
+    ASSERT_EQ(font.CreateDrawResources(), S_OK) << c.what;
+    const std::vector<fake::RecordedCall>& calls = device.Calls();
+    const std::vector<ExpectedSet> states = FontDrawStates(c.zEnable);
+    // CreateVertexBuffer, then twice: BeginStateBlock, the texture, the states, EndStateBlock.
+    const std::size_t blockLength = 1 + 1 + states.size() + 1;
+    ASSERT_EQ(calls.size(), 1 + 2 * blockLength) << c.what << "\n" << device.Log();
+    const fake::RecordedCall& buffer = calls[0];
+    EXPECT_EQ(buffer.method, "CreateVertexBuffer");
+    EXPECT_EQ(buffer.Arg(0), 8400u) << "300 vertices of 28 bytes";
+    EXPECT_EQ(buffer.Arg(1), static_cast<std::uintptr_t>(D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC));
+    EXPECT_EQ(buffer.Arg(2), 0u) << "no vertex format on the buffer";
+    EXPECT_EQ(buffer.Arg(3), static_cast<std::uintptr_t>(D3DPOOL_DEFAULT));
+    for (std::size_t block = 0; block < 2; ++block) {
+      const fake::RecordedCall* recorded = &calls[1 + block * blockLength];
+      EXPECT_EQ(recorded[0].method, "BeginStateBlock") << c.what;
+      EXPECT_EQ(recorded[1].method, "SetTexture") << c.what;
+      EXPECT_EQ(recorded[1].Arg(0), 0u);
+      EXPECT_EQ(recorded[1].Arg(1), reinterpret_cast<std::uintptr_t>(font.glyphTexture)) << c.what;
+      for (std::size_t i = 0; i < states.size(); ++i) {
+        const fake::RecordedCall& call = recorded[2 + i];
+        const ExpectedSet& e = states[i];
+        EXPECT_EQ(call.method, e.method) << c.what << ", block " << block << ", state " << i;
+        EXPECT_EQ(call.Arg(0), e.first) << c.what << ", block " << block << ": " << call.Describe();
+        EXPECT_EQ(call.Arg(1), e.second) << c.what << ", block " << block << ": " << call.Describe();
+        if (call.method == "SetTextureStageState") EXPECT_EQ(call.Arg(2), e.third) << c.what << ": " << call.Describe();
+      }
+      EXPECT_EQ(recorded[blockLength - 1].method, "EndStateBlock") << c.what;
+      EXPECT_EQ(recorded[blockLength - 1].Arg(0), block == 0 ? font.savedStateBlock : font.drawStateBlock) << c.what;
+    }
+    EXPECT_NE(font.savedStateBlock, font.drawStateBlock);
+  }
+}
+
+TEST_P(TextFontTest, DrawingSavesTheCallersStatesThenSetsTheFontsAndTheStream) {
+  TextFont font("Arial", 12, kFontFlagBold);
+  MakeReady(font);
+  for (std::uint32_t drawFlags : {0u, kDrawFlagFiltered}) {
+    device.ClearLog();
+    ASSERT_EQ(font.DrawString(2, 0, 0xFFFFFF00, "x", drawFlags), S_OK);
+    std::vector<std::string> expected = {"CaptureStateBlock", "ApplyStateBlock", "SetVertexShader", "SetPixelShader",
+                                         "SetStreamSource"};
+    if (drawFlags & kDrawFlagFiltered) expected.insert(expected.end(), 2, "SetTextureStageState");
+    expected.insert(expected.end(), {"VertexBuffer.Lock", "VertexBuffer.Unlock", "DrawPrimitive", "ApplyStateBlock"});
+    const std::vector<fake::RecordedCall>& calls = device.Calls();
+    ASSERT_EQ(device.Names(), expected) << device.Log();
+    EXPECT_EQ(calls[0].Arg(0), font.savedStateBlock);
+    EXPECT_EQ(calls[1].Arg(0), font.drawStateBlock);
+    EXPECT_EQ(calls[2].Arg(0), 0x144u) << "XYZRHW | DIFFUSE | TEX1";
+    EXPECT_EQ(calls[3].Arg(0), 0u);
+    EXPECT_EQ(calls[4].Arg(0), 0u);
+    EXPECT_EQ(calls[4].Arg(1), reinterpret_cast<std::uintptr_t>(font.vertexBuffer));
+    EXPECT_EQ(calls[4].Arg(2), 28u);
+    if (drawFlags & kDrawFlagFiltered) {
+      EXPECT_EQ(calls[5].Arg(1), static_cast<std::uintptr_t>(D3DTSS_MINFILTER));
+      EXPECT_EQ(calls[5].Arg(2), static_cast<std::uintptr_t>(D3DTEXF_LINEAR));
+      EXPECT_EQ(calls[6].Arg(1), static_cast<std::uintptr_t>(D3DTSS_MAGFILTER));
+      EXPECT_EQ(calls[6].Arg(2), static_cast<std::uintptr_t>(D3DTEXF_LINEAR));
+    }
+    EXPECT_EQ(calls.back().Arg(0), font.savedStateBlock);
+  }
+}
+
+// What CreateFontA is asked for, and the screen's dots per inch that GDI reports (the stand-in's answer).
+struct FontRequest {
+  int height, width, escapement, orientation, weight;
+  DWORD italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily;
+  std::string face;
+};
+std::vector<FontRequest> fontRequests;
+int standInDotsPerInch = 96;
+ImportPatch* createFontPatch = nullptr;
+ImportPatch* deviceCapsPatch = nullptr;
+
+HFONT WINAPI RecordingCreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face) {
+  fontRequests.push_back(FontRequest{height, width, escapement, orientation, weight, italic, underline, strikeOut,
+                                     charSet, outPrecision, clipPrecision, quality, pitchAndFamily,
+                                     face != nullptr ? face : ""});
+  return createFontPatch->Original<decltype(&CreateFontA)>()(height, width, escapement, orientation, weight, italic,
+                                                             underline, strikeOut, charSet, outPrecision,
+                                                             clipPrecision, quality, pitchAndFamily, face);
+}
+
+int WINAPI ScriptedGetDeviceCaps(HDC dc, int index) {
+  if (index == LOGPIXELSY) return standInDotsPerInch;
+  return deviceCapsPatch->Original<decltype(&GetDeviceCaps)>()(dc, index);
+}
+
+// The pixel height is MulDiv(points, whole part of (dots per inch x textScale), 72), the weight 700 for bold.
+TEST_P(TextFontTest, TheFontIsAskedForWithItsPixelHeightWeightAndStyle) {
+  ImportPatch createFont("gdi32.dll", "CreateFontA", reinterpret_cast<void*>(&RecordingCreateFontA));
+  ImportPatch deviceCaps("gdi32.dll", "GetDeviceCaps", reinterpret_cast<void*>(&ScriptedGetDeviceCaps));
+  ASSERT_TRUE(createFont.active());
+  ASSERT_TRUE(deviceCaps.active());
+  createFontPatch = &createFont;
+  deviceCapsPatch = &deviceCaps;
+  const struct {
+    const char* what;
+    unsigned points;
+    std::uint32_t flags;
+    int dotsPerInch;
+    DWORD maxTextureWidth;
+    int height;  // as passed: minus the character height in pixels
+    int weight;
+    DWORD italic;
+  } cases[] = {
+      {"12-point bold at 96 dpi", 12, kFontFlagBold, 96, 4096, -16, 700, FALSE},
+      {"12-point regular at 120 dpi", 12, 0, 120, 4096, -20, 400, FALSE},
+      {"12-point italic at 144 dpi", 12, kFontFlagItalic, 144, 4096, -24, 400, TRUE},
+      {"30 points on a 256-texel device (scale 0.5)", 30, kFontFlagBold, 96, 256, -20, 700, FALSE},
+      // 101 x 0.5 = 50.5, whole part 50: MulDiv(21, 50, 72) = 15 (scaling the 96-dpi height instead gives 14).
+      {"21 points at 101 dpi, scale 0.5", 21, 0, 101, 256, -15, 400, FALSE},
+      {"41-point bold italic at 97 dpi, scale 0.5", 41, kFontFlagBold | kFontFlagItalic, 97, 512, -27, 700, TRUE},
+  };
+  for (const auto& c : cases) {
+    fontRequests.clear();
+    standInDotsPerInch = c.dotsPerInch;
+    device.caps.MaxTextureWidth = c.maxTextureWidth;
+    TextFont font("Arial", c.points, c.flags);
+    ASSERT_EQ(font.CreateGlyphTexture(&device), S_OK) << c.what;
+    ASSERT_EQ(fontRequests.size(), 1u) << c.what;
+    const FontRequest& r = fontRequests[0];
+    EXPECT_EQ(r.height, c.height) << c.what;
+    EXPECT_EQ(r.weight, c.weight) << c.what;
+    EXPECT_EQ(r.italic, c.italic) << c.what;
+    EXPECT_EQ(r.width, 0) << c.what;
+    EXPECT_EQ(r.escapement, 0) << c.what;
+    EXPECT_EQ(r.orientation, 0) << c.what;
+    EXPECT_EQ(r.underline, 0u) << c.what;
+    EXPECT_EQ(r.strikeOut, 0u) << c.what;
+    EXPECT_EQ(r.charSet, static_cast<DWORD>(DEFAULT_CHARSET)) << c.what;
+    EXPECT_EQ(r.outPrecision, static_cast<DWORD>(OUT_DEFAULT_PRECIS)) << c.what;
+    EXPECT_EQ(r.clipPrecision, static_cast<DWORD>(CLIP_DEFAULT_PRECIS)) << c.what;
+    EXPECT_EQ(r.quality, static_cast<DWORD>(ANTIALIASED_QUALITY)) << c.what;
+    EXPECT_EQ(r.pitchAndFamily, static_cast<DWORD>(VARIABLE_PITCH)) << c.what;
+    EXPECT_EQ(r.face, "Arial") << c.what;
+  }
+  createFontPatch = nullptr;
+  deviceCapsPatch = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TextFontTest, ::testing::ValuesIn(fake::kDeviceModes), fake::DeviceModeName());
 
 }  // namespace

@@ -158,9 +158,10 @@ HRESULT STDMETHODCALLTYPE FakeDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE ty
                 : createResult                                                        ? createResult(call)
                                                                                       : S_OK;
   if (SUCCEEDED(call.result)) {
-    devices.push_back(std::make_unique<RecordingDevice>());
+    devices.push_back(std::make_unique<RecordingDevice>(behaviorFlags));  // pure when the flags ask for it
     RecordingDevice* created = devices.back().get();
     created->direct3d = this;
+    created->creationParameters = D3DDEVICE_CREATION_PARAMETERS{adapter, type, focusWindow, behaviorFlags};
     // The back buffer's description follows the parameters, as a real device's does.
     D3DSURFACE_DESC& desc = created->BackBuffer()->desc;
     desc.Format = params->BackBufferFormat;

@@ -3,6 +3,8 @@
 
 #include "support/recording_device.h"
 
+#include "support/device_state_ranges.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +76,9 @@ std::uintptr_t Bits(float value) {
 }
 
 std::uintptr_t Ptr(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
+
+// What the texels of a default-pool texture hold before anything is written into them (video memory is undefined).
+constexpr BYTE kUndefinedByte = 0xCD;
 
 D3DMATRIX Identity() {
   D3DMATRIX m{};
@@ -353,6 +358,11 @@ HRESULT LockBuffer(Buffer& buffer, const char* name, UINT offset, UINT size, BYT
       *data = buffer.bytes.data() + offset;
       ++buffer.lockDepth;
     }
+    // Windows ignores both flags on a static buffer (and may stall on it): a documented misuse.
+    if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) != 0 && (buffer.desc.Usage & D3DUSAGE_DYNAMIC) == 0) {
+      buffer.device->NoteMisuse(std::string(name) + " with D3DLOCK_DISCARD or D3DLOCK_NOOVERWRITE on a buffer " +
+                                "without D3DUSAGE_DYNAMIC: " + buffer.description);
+    }
   }
   if (FAILED(hr) && data) *data = nullptr;
   buffer.device->Record(name, {offset, size, flags}, hr, &buffer);
@@ -452,6 +462,7 @@ FakeTexture::FakeTexture(RecordingDevice* owner, UINT width, UINT height, UINT l
   for (UINT level = 0; level < levelCount; ++level) {
     levels.push_back(std::make_unique<FakeSurface>(
         owner, LevelDesc(width, height, level, usage, format, texturePool), static_cast<IDirect3DTexture8*>(this)));
+    if (texturePool == D3DPOOL_DEFAULT) levels.back()->bytes.assign(levels.back()->bytes.size(), kUndefinedByte);
   }
   char text[112];
   std::snprintf(text, sizeof text, "Texture %ux%u levels %lu usage 0x%lx format %lu pool %d", width, height,
@@ -510,6 +521,7 @@ FakeCubeTexture::FakeCubeTexture(RecordingDevice* owner, UINT edge, UINT levelsW
     for (UINT level = 0; level < levelCount; ++level) {
       surfaces.push_back(std::make_unique<FakeSurface>(owner, LevelDesc(edge, edge, level, usage, format, texturePool),
                                                        static_cast<IDirect3DCubeTexture8*>(this)));
+      if (texturePool == D3DPOOL_DEFAULT) surfaces.back()->bytes.assign(surfaces.back()->bytes.size(), kUndefinedByte);
     }
   }
   char text[112];
@@ -573,7 +585,9 @@ HRESULT STDMETHODCALLTYPE FakeCubeTexture::AddDirtyRect(D3DCUBEMAP_FACES face, c
 // ---------------------------------------------------------------------------------------------------------------
 // RecordingDevice: scripting, log, state queries
 
-RecordingDevice::RecordingDevice() {
+const DeviceMode kDeviceModes[2] = {{"Plain", kPlainBehavior}, {"Pure", kPureBehavior}};
+
+RecordingDevice::RecordingDevice(DWORD behaviorFlags) {
   // A capable hardware device, enough for every check the saver makes; tests narrow it where they need to.
   caps.DeviceType = D3DDEVTYPE_HAL;
   caps.Caps2 = D3DCAPS2_CANRENDERWINDOWED | D3DCAPS2_FULLSCREENGAMMA;
@@ -606,7 +620,7 @@ RecordingDevice::RecordingDevice() {
   caps.MaxStreams = 16;
   caps.MaxStreamStride = 255;
   creationParameters.DeviceType = D3DDEVTYPE_HAL;
-  creationParameters.BehaviorFlags = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+  creationParameters.BehaviorFlags = behaviorFlags;
 
   D3DSURFACE_DESC back = LevelDesc(640, 480, 0, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT);
   backBuffer = std::make_unique<FakeSurface>(this, back, nullptr);
@@ -616,9 +630,52 @@ RecordingDevice::RecordingDevice() {
   depthBuffer->description = "depth buffer";
   renderTarget = backBuffer.get();
   depthStencil = depthBuffer.get();
+  ResetViewportTo(renderTarget);
 }
 
 RecordingDevice::~RecordingDevice() = default;
+
+bool RecordingDevice::RefusedWhenPure(const char* method) {
+  if (!IsPure()) return false;
+  refusals.push_back(std::string(method) + " on a pure device");
+  return true;
+}
+
+std::string RecordingDevice::RuleBreaks() const {
+  std::string text;
+  for (const std::string& misuse : misuses) text += "misuse: " + misuse + "\n";
+  for (const std::string& refusal : refusals) text += "refused: " + refusal + "\n";
+  return text;
+}
+
+const D3DLIGHT8* RecordingDevice::Light(DWORD index) const {
+  auto found = lights.find(index);
+  return found == lights.end() ? nullptr : &found->second;
+}
+
+bool RecordingDevice::LightEnabled(DWORD index) const {
+  auto found = lightEnabled.find(index);
+  return found != lightEnabled.end() && found->second != FALSE;
+}
+
+void RecordingDevice::CheckRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+  const std::string problem = RenderStateProblem(state, value);
+  if (!problem.empty()) NoteMisuse("SetRenderState: " + problem);
+}
+
+void RecordingDevice::CheckStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+  const std::string problem = StageStateProblem(type, value);
+  if (!problem.empty()) NoteMisuse("SetTextureStageState stage " + std::to_string(stage) + ": " + problem);
+}
+
+void RecordingDevice::CheckInScene(const char* method) {
+  if (!inScene) NoteMisuse(std::string(method) + " outside BeginScene / EndScene");
+}
+
+void RecordingDevice::ResetViewportTo(const IDirect3DSurface8* target) {
+  const auto* surface = static_cast<const FakeSurface*>(target);
+  current.viewport = D3DVIEWPORT8{0, 0, surface->desc.Width, surface->desc.Height, 0.0f, 1.0f};
+}
 
 void RecordingDevice::FailNext(const std::string& method, HRESULT result, int count) {
   const int done = callCounts[method];
@@ -750,7 +807,7 @@ Object* RecordingDevice::Adopt(std::unique_ptr<Object> object) {
 void RecordingDevice::CaptureInto(StateBlock& block) const {
   if (block.whole) {
     block.saved = current;
-    block.saved.hasVertexShader = block.saved.hasPixelShader = true;
+    block.saved.hasVertexShader = block.saved.hasPixelShader = block.saved.hasViewport = true;
     return;
   }
   StateSet& saved = block.saved;
@@ -762,6 +819,7 @@ void RecordingDevice::CaptureInto(StateBlock& block) const {
   for (auto& entry : saved.textures) entry.second = BoundTexture(entry.first);
   if (saved.hasVertexShader) saved.vertexShader = current.vertexShader;
   if (saved.hasPixelShader) saved.pixelShader = current.pixelShader;
+  if (saved.hasViewport) saved.viewport = current.viewport;
 }
 
 void RecordingDevice::ApplyFrom(const StateBlock& block) {
@@ -776,6 +834,7 @@ void RecordingDevice::ApplyFrom(const StateBlock& block) {
   for (const auto& entry : saved.textures) current.textures[entry.first] = entry.second;
   if (saved.hasVertexShader) current.vertexShader = saved.vertexShader;
   if (saved.hasPixelShader) current.pixelShader = saved.pixelShader;
+  if (saved.hasViewport) current.viewport = saved.viewport;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -884,8 +943,17 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::CreateAdditionalSwapChain(D3DPRESENT_
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
   HRESULT hr = BeginCall("Reset");
-  // The real device refuses to reset while default-pool resources are alive.
-  if (SUCCEEDED(hr) && (!parameters || LiveDefaultPoolObjects() > 0)) hr = D3DERR_INVALIDCALL;
+  // The real device refuses to reset while default-pool resources (render targets and depth surfaces included) live.
+  if (SUCCEEDED(hr) && LiveDefaultPoolObjects() > 0) {
+    std::string alive;
+    for (const auto& object : objects) {
+      if (object->refs <= 0 || object->pool != D3DPOOL_DEFAULT) continue;
+      alive += (alive.empty() ? "" : "; ") + object->description;
+    }
+    NoteMisuse("Reset while default-pool resources are alive: " + alive);
+    hr = D3DERR_INVALIDCALL;
+  }
+  if (SUCCEEDED(hr) && !parameters) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) {
     lastPresentParameters = *parameters;
     current = StateSet();
@@ -897,6 +965,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::Reset(D3DPRESENT_PARAMETERS* paramete
     inScene = false;
     renderTarget = backBuffer.get();
     depthStencil = depthBuffer.get();
+    ResetViewportTo(renderTarget);
   }
   Record("Reset",
          {parameters ? parameters->BackBufferWidth : 0u, parameters ? parameters->BackBufferHeight : 0u,
@@ -909,6 +978,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::Reset(D3DPRESENT_PARAMETERS* paramete
 HRESULT STDMETHODCALLTYPE RecordingDevice::Present(const RECT* source, const RECT* dest, HWND window,
                                                    const RGNDATA* dirty) {
   HRESULT hr = BeginCall("Present");
+  if (inScene) NoteMisuse("Present inside BeginScene / EndScene");
   Record("Present", {Ptr(source), Ptr(dest), Ptr(window), Ptr(dirty)}, hr);
   return hr;
 }
@@ -952,6 +1022,10 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::CreateTexture(UINT width, UINT height
                                                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** out) {
   HRESULT hr = BeginCall("CreateTexture");
   if (SUCCEEDED(hr) && (!out || width == 0 || height == 0)) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) {
+    NoteMisuse("CreateTexture: a render target outside D3DPOOL_DEFAULT (pool " + std::to_string(pool) + ")");
+    hr = D3DERR_INVALIDCALL;
+  }
   if (SUCCEEDED(hr)) {
     *out = Adopt(std::make_unique<FakeTexture>(this, width, height, levels, usage, format, pool));
   } else if (out) {
@@ -977,6 +1051,10 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::CreateCubeTexture(UINT edge, UINT lev
                                                              D3DPOOL pool, IDirect3DCubeTexture8** out) {
   HRESULT hr = BeginCall("CreateCubeTexture");
   if (SUCCEEDED(hr) && (!out || edge == 0)) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) {
+    NoteMisuse("CreateCubeTexture: a render target outside D3DPOOL_DEFAULT (pool " + std::to_string(pool) + ")");
+    hr = D3DERR_INVALIDCALL;
+  }
   if (SUCCEEDED(hr)) {
     *out = Adopt(std::make_unique<FakeCubeTexture>(this, edge, levels, usage, format, pool));
   } else if (out) {
@@ -1063,9 +1141,48 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::CopyRects(IDirect3DSurface8* source, 
   return hr;
 }
 
+namespace {
+
+// Every surface of a fake texture or cube texture, in level order (faces one after the other for a cube).
+std::vector<FakeSurface*> SurfacesOf(IDirect3DBaseTexture8* texture, D3DPOOL* pool) {
+  std::vector<FakeSurface*> surfaces;
+  if (texture->GetType() == D3DRTYPE_TEXTURE) {
+    auto* plain = static_cast<FakeTexture*>(static_cast<IDirect3DTexture8*>(texture));
+    for (const auto& level : plain->levels) surfaces.push_back(level.get());
+    *pool = plain->pool;
+  } else if (texture->GetType() == D3DRTYPE_CUBETEXTURE) {
+    auto* cube = static_cast<FakeCubeTexture*>(static_cast<IDirect3DCubeTexture8*>(texture));
+    for (const auto& face : cube->surfaces) surfaces.push_back(face.get());
+    *pool = cube->pool;
+  }
+  return surfaces;
+}
+
+}  // namespace
+
+// UpdateTexture's rules: a system-memory source, a default-pool destination of the same kind, format and levels.
+HRESULT RecordingDevice::CopyTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* dest) {
+  D3DPOOL sourcePool = D3DPOOL_DEFAULT, destPool = D3DPOOL_SYSTEMMEM;
+  const std::vector<FakeSurface*> from = SurfacesOf(source, &sourcePool);
+  const std::vector<FakeSurface*> to = SurfacesOf(dest, &destPool);
+  if (sourcePool != D3DPOOL_SYSTEMMEM || destPool != D3DPOOL_DEFAULT) {
+    NoteMisuse("UpdateTexture from pool " + std::to_string(sourcePool) + " into pool " + std::to_string(destPool) +
+               " (documented: D3DPOOL_SYSTEMMEM into D3DPOOL_DEFAULT)");
+    return D3DERR_INVALIDCALL;
+  }
+  if (from.empty() || source->GetType() != dest->GetType() || from.size() != to.size()) return D3DERR_INVALIDCALL;
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    if (from[i]->desc.Format != to[i]->desc.Format || from[i]->bytes.size() != to[i]->bytes.size())
+      return D3DERR_INVALIDCALL;
+  }
+  for (std::size_t i = 0; i < from.size(); ++i) to[i]->bytes = from[i]->bytes;
+  return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE RecordingDevice::UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* dest) {
   HRESULT hr = BeginCall("UpdateTexture");
   if (SUCCEEDED(hr) && (!source || !dest)) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr)) hr = CopyTexture(source, dest);
   Record("UpdateTexture", {Ptr(source), Ptr(dest)}, hr);
   return hr;
 }
@@ -1079,9 +1196,23 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::GetFrontBuffer(IDirect3DSurface8* des
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) {
   HRESULT hr = BeginCall("SetRenderTarget");
+  const auto* newTarget = static_cast<const FakeSurface*>(target ? target : renderTarget);  // null keeps the current
+  if (SUCCEEDED(hr) && !(newTarget->desc.Usage & D3DUSAGE_RENDERTARGET)) {
+    NoteMisuse("SetRenderTarget with a surface without D3DUSAGE_RENDERTARGET: " + newTarget->description);
+    hr = D3DERR_INVALIDCALL;
+  }
+  if (SUCCEEDED(hr) && depth) {
+    const auto* newDepth = static_cast<const FakeSurface*>(depth);
+    if (newDepth->desc.Width < newTarget->desc.Width || newDepth->desc.Height < newTarget->desc.Height) {
+      NoteMisuse("SetRenderTarget with a depth surface smaller than the target: " + newDepth->description +
+                 " for " + newTarget->description);
+      hr = D3DERR_INVALIDCALL;
+    }
+  }
   if (SUCCEEDED(hr)) {
-    if (target) renderTarget = target;  // a null target keeps the current one
+    if (target) renderTarget = target;
     depthStencil = depth;
+    ResetViewportTo(renderTarget);  // the runtime sets the viewport to the whole new target
   }
   Record("SetRenderTarget", {Ptr(target), Ptr(depth)}, hr);
   return hr;
@@ -1118,7 +1249,10 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::GetDepthStencilSurface(IDirect3DSurfa
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::BeginScene() {
   HRESULT hr = BeginCall("BeginScene");
-  if (SUCCEEDED(hr) && inScene) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && inScene) {
+    NoteMisuse("BeginScene inside BeginScene / EndScene");
+    hr = D3DERR_INVALIDCALL;
+  }
   if (SUCCEEDED(hr)) inScene = true;
   Record("BeginScene", {}, hr);
   return hr;
@@ -1153,7 +1287,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE st
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
   HRESULT hr = BeginCall("GetTransform");
-  if (SUCCEEDED(hr) && !matrix) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetTransform") || !matrix)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) *matrix = Transform(state);
   Record("GetTransform", {static_cast<std::uintptr_t>(state)}, hr);
   return hr;
@@ -1174,7 +1308,10 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::MultiplyTransform(D3DTRANSFORMSTATETY
 HRESULT STDMETHODCALLTYPE RecordingDevice::SetViewport(const D3DVIEWPORT8* newViewport) {
   HRESULT hr = BeginCall("SetViewport");
   if (SUCCEEDED(hr) && !newViewport) hr = D3DERR_INVALIDCALL;
-  if (SUCCEEDED(hr)) viewport = *newViewport;
+  if (SUCCEEDED(hr)) {
+    Target().viewport = *newViewport;
+    Target().hasViewport = true;
+  }
   Record("SetViewport", {newViewport ? newViewport->X : 0u, newViewport ? newViewport->Y : 0u,
                          newViewport ? newViewport->Width : 0u, newViewport ? newViewport->Height : 0u}, hr);
   return hr;
@@ -1182,8 +1319,8 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetViewport(const D3DVIEWPORT8* newVi
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetViewport(D3DVIEWPORT8* out) {
   HRESULT hr = BeginCall("GetViewport");
-  if (SUCCEEDED(hr) && !out) hr = D3DERR_INVALIDCALL;
-  if (SUCCEEDED(hr)) *out = viewport;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetViewport") || !out)) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr)) *out = current.viewport;
   Record("GetViewport", {}, hr);
   return hr;
 }
@@ -1198,7 +1335,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetMaterial(const D3DMATERIAL8* newMa
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetMaterial(D3DMATERIAL8* out) {
   HRESULT hr = BeginCall("GetMaterial");
-  if (SUCCEEDED(hr) && !out) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetMaterial") || !out)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) *out = material;
   Record("GetMaterial", {}, hr);
   return hr;
@@ -1215,7 +1352,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetLight(DWORD index, const D3DLIGHT8
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetLight(DWORD index, D3DLIGHT8* out) {
   HRESULT hr = BeginCall("GetLight");
   auto found = lights.find(index);
-  if (SUCCEEDED(hr) && (!out || found == lights.end())) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetLight") || !out || found == lights.end())) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) *out = found->second;
   Record("GetLight", {index}, hr);
   return hr;
@@ -1231,7 +1368,9 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::LightEnable(DWORD index, WINBOOL enab
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetLightEnable(DWORD index, WINBOOL* enable) {
   HRESULT hr = BeginCall("GetLightEnable");
   auto found = lightEnabled.find(index);
-  if (SUCCEEDED(hr) && (!enable || found == lightEnabled.end())) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetLightEnable") || !enable || found == lightEnabled.end())) {
+    hr = D3DERR_INVALIDCALL;
+  }
   if (SUCCEEDED(hr)) *enable = found->second;
   Record("GetLightEnable", {index}, hr);
   return hr;
@@ -1247,7 +1386,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetClipPlane(DWORD index, const float
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetClipPlane(DWORD index, float* plane) {
   HRESULT hr = BeginCall("GetClipPlane");
-  if (SUCCEEDED(hr) && !plane) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetClipPlane") || !plane)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) {
     auto found = clipPlanes.find(index);
     for (int i = 0; i < 4; ++i) plane[i] = found == clipPlanes.end() ? 0.0f : found->second[i];
@@ -1258,6 +1397,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::GetClipPlane(DWORD index, float* plan
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   HRESULT hr = BeginCall("SetRenderState");
+  CheckRenderState(state, value);
   if (SUCCEEDED(hr)) Target().renderStates[state] = value;
   Record("SetRenderState", {static_cast<std::uintptr_t>(state), value}, hr);
   return hr;
@@ -1265,7 +1405,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetRenderState(D3DRENDERSTATETYPE sta
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
   HRESULT hr = BeginCall("GetRenderState");
-  if (SUCCEEDED(hr) && !value) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetRenderState") || !value)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) *value = RenderState(state);
   Record("GetRenderState", {static_cast<std::uintptr_t>(state)}, hr);
   return hr;
@@ -1351,7 +1491,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::GetClipStatus(D3DCLIPSTATUS8* status)
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetTexture(DWORD stage, IDirect3DBaseTexture8** out) {
   HRESULT hr = BeginCall("GetTexture");
-  if (SUCCEEDED(hr) && !out) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetTexture") || !out)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) {
     *out = BoundTexture(stage);
     if (*out) (*out)->AddRef();
@@ -1371,7 +1511,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetTexture(DWORD stage, IDirect3DBase
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
                                                                 DWORD* value) {
   HRESULT hr = BeginCall("GetTextureStageState");
-  if (SUCCEEDED(hr) && !value) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetTextureStageState") || !value)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) *value = StageState(stage, type);
   Record("GetTextureStageState", {stage, static_cast<std::uintptr_t>(type)}, hr);
   return hr;
@@ -1381,6 +1521,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetTextureStageState(DWORD stage, D3D
                                                                 DWORD value) {
   HRESULT hr = BeginCall("SetTextureStageState");
   if (SUCCEEDED(hr) && stage >= 8) hr = D3DERR_INVALIDCALL;
+  CheckStageState(stage, type, value);
   if (SUCCEEDED(hr)) Target().stageStates[{stage, static_cast<DWORD>(type)}] = value;
   Record("SetTextureStageState", {stage, static_cast<std::uintptr_t>(type), value}, hr);
   return hr;
@@ -1426,7 +1567,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetCurrentTexturePalette(UINT palette
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetCurrentTexturePalette(UINT* palette) {
   HRESULT hr = BeginCall("GetCurrentTexturePalette");
-  if (SUCCEEDED(hr) && !palette) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetCurrentTexturePalette") || !palette)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) *palette = currentPalette;
   Record("GetCurrentTexturePalette", {}, hr);
   return hr;
@@ -1437,6 +1578,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::GetCurrentTexturePalette(UINT* palett
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) {
   HRESULT hr = BeginCall("DrawPrimitive");
+  CheckInScene("DrawPrimitive");
   Record("DrawPrimitive", {static_cast<std::uintptr_t>(type), start, count}, hr);
   return hr;
 }
@@ -1444,6 +1586,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, 
 HRESULT STDMETHODCALLTYPE RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex,
                                                                 UINT vertexCount, UINT startIndex, UINT count) {
   HRESULT hr = BeginCall("DrawIndexedPrimitive");
+  CheckInScene("DrawIndexedPrimitive");
   Record("DrawIndexedPrimitive", {static_cast<std::uintptr_t>(type), minIndex, vertexCount, startIndex, count}, hr);
   return hr;
 }
@@ -1451,6 +1594,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE
 HRESULT STDMETHODCALLTYPE RecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data,
                                                            UINT stride) {
   HRESULT hr = BeginCall("DrawPrimitiveUP");
+  CheckInScene("DrawPrimitiveUP");
   if (SUCCEEDED(hr) && !data) hr = D3DERR_INVALIDCALL;
   RecordedCall& call = Record("DrawPrimitiveUP", {static_cast<std::uintptr_t>(type), count, Ptr(data), stride}, hr);
   if (data) {
@@ -1465,6 +1609,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETY
                                                                   D3DFORMAT indexFormat, const void* data,
                                                                   UINT stride) {
   HRESULT hr = BeginCall("DrawIndexedPrimitiveUP");
+  CheckInScene("DrawIndexedPrimitiveUP");
   if (SUCCEEDED(hr) && (!data || !indexData)) hr = D3DERR_INVALIDCALL;
   RecordedCall& call =
       Record("DrawIndexedPrimitiveUP", {static_cast<std::uintptr_t>(type), minIndex, vertexCount, count,
@@ -1512,7 +1657,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetVertexShader(DWORD handle) {
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetVertexShader(DWORD* handle) {
   HRESULT hr = BeginCall("GetVertexShader");
-  if (SUCCEEDED(hr) && !handle) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetVertexShader") || !handle)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) *handle = current.vertexShader;
   Record("GetVertexShader", {}, hr);
   return hr;
@@ -1533,7 +1678,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetVertexShaderConstant(DWORD reg, co
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetVertexShaderConstant(DWORD reg, void* data, DWORD count) {
   HRESULT hr = BeginCall("GetVertexShaderConstant");
-  if (SUCCEEDED(hr) && !data) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetVertexShaderConstant") || !data)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) std::memset(data, 0, count * 4 * sizeof(float));
   Record("GetVertexShaderConstant", {reg, count}, hr);
   return hr;
@@ -1564,7 +1709,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetStreamSource(UINT stream, IDirect3
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer,
                                                            UINT* stride) {
   HRESULT hr = BeginCall("GetStreamSource");
-  if (SUCCEEDED(hr) && (!buffer || !stride)) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetStreamSource") || !buffer || !stride)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) {
     *buffer = BoundStream(stream, stride);
     if (*buffer) (*buffer)->AddRef();
@@ -1585,7 +1730,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetIndices(IDirect3DIndexBuffer8* buf
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertex) {
   HRESULT hr = BeginCall("GetIndices");
-  if (SUCCEEDED(hr) && (!buffer || !baseVertex)) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetIndices") || !buffer || !baseVertex)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) {
     *buffer = BoundIndices(baseVertex);
     if (*buffer) (*buffer)->AddRef();
@@ -1614,7 +1759,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetPixelShader(DWORD handle) {
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetPixelShader(DWORD* handle) {
   HRESULT hr = BeginCall("GetPixelShader");
-  if (SUCCEEDED(hr) && !handle) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetPixelShader") || !handle)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) *handle = current.pixelShader;
   Record("GetPixelShader", {}, hr);
   return hr;
@@ -1635,7 +1780,7 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::SetPixelShaderConstant(DWORD reg, con
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::GetPixelShaderConstant(DWORD reg, void* data, DWORD count) {
   HRESULT hr = BeginCall("GetPixelShaderConstant");
-  if (SUCCEEDED(hr) && !data) hr = D3DERR_INVALIDCALL;
+  if (SUCCEEDED(hr) && (RefusedWhenPure("GetPixelShaderConstant") || !data)) hr = D3DERR_INVALIDCALL;
   if (SUCCEEDED(hr)) std::memset(data, 0, count * 4 * sizeof(float));
   Record("GetPixelShaderConstant", {reg, count}, hr);
   return hr;
@@ -1650,12 +1795,14 @@ HRESULT STDMETHODCALLTYPE RecordingDevice::GetPixelShaderFunction(DWORD handle, 
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::DrawRectPatch(UINT handle, const float*, const D3DRECTPATCH_INFO* info) {
   HRESULT hr = BeginCall("DrawRectPatch");
+  CheckInScene("DrawRectPatch");
   Record("DrawRectPatch", {handle, Ptr(info)}, hr);
   return hr;
 }
 
 HRESULT STDMETHODCALLTYPE RecordingDevice::DrawTriPatch(UINT handle, const float*, const D3DTRIPATCH_INFO* info) {
   HRESULT hr = BeginCall("DrawTriPatch");
+  CheckInScene("DrawTriPatch");
   Record("DrawTriPatch", {handle, Ptr(info)}, hr);
   return hr;
 }

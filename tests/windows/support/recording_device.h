@@ -29,15 +29,38 @@
 // effect (nothing is created, no state changes, a lock hands out no pointer). Scripts count calls per method name
 // from the moment they are set. Methods that return no HRESULT cannot be scripted.
 //
+// Pure devices: a device whose creationParameters.BehaviorFlags hold D3DCREATE_PUREDEVICE (RecordingDevice
+// device{fake::kPureBehavior}, or one FakeDirect3D created with that flag) refuses every Get call of state that a
+// state block holds, with D3DERR_INVALIDCALL, as the Windows runtime does (Wine answers them): GetRenderState,
+// GetTextureStageState, GetTransform, GetViewport, GetMaterial, GetLight, GetLightEnable, GetClipPlane, GetTexture,
+// GetVertexShader, GetPixelShader, GetStreamSource, GetIndices, the shader-constant getters and
+// GetCurrentTexturePalette. Refusals() names each refused call. GetRenderTarget, GetDepthStencilSurface and
+// GetBackBuffer keep working.
+//
+// The runtime's documented rules, checked in every mode; each broken one is listed by Misuses():
+// - Reset while a default-pool resource, an explicit render target or a depth surface of the device is alive
+//   (refused with D3DERR_INVALIDCALL);
+// - a D3DLOCK_DISCARD or D3DLOCK_NOOVERWRITE lock of a buffer created without D3DUSAGE_DYNAMIC;
+// - a render-target texture or cube texture outside D3DPOOL_DEFAULT (refused);
+// - SetRenderTarget with a surface without D3DUSAGE_RENDERTARGET, or a depth surface smaller than the target
+//   (refused);
+// - a draw outside BeginScene / EndScene, a nested BeginScene (refused), a Present inside a scene;
+// - a render state or texture stage state set to a value outside its documented range, or an unknown state;
+// - UpdateTexture from a texture outside D3DPOOL_SYSTEMMEM or into one outside D3DPOOL_DEFAULT (refused).
+// RuleBreaks() joins both lists ("" when the code under test kept every rule): fixtures check it in TearDown.
+//
 // Deliberate simplifications (differences from a real device):
 // - The device holds no references on what is bound to it (textures, streams, indices, render targets), so the
 //   reference counts a test sees are the code under test's own.
 // - Fake objects are never freed before the device: at count 0 they are marked released, and any later call on
 //   them, or a Release below 0, is listed by Misuses().
-// - Reset fails with D3DERR_INVALIDCALL while any D3DPOOL_DEFAULT object is alive, as the real device does, and
-//   otherwise clears the state. State blocks of every type capture the whole tracked state.
+// - Reset clears the state. State blocks of every type capture the whole tracked state; recorded blocks hold what
+//   was set while recording (render and stage states, transforms, textures, shaders, the viewport).
 // - Tracked state: render states, texture stage states, transforms, textures, vertex/pixel shader, streams,
-//   indices, viewport, material, lights, clip planes, render target and depth surface.
+//   indices, viewport, material, lights, clip planes, render target and depth surface. SetRenderTarget and Reset
+//   set the viewport to the whole new target, as the runtime does.
+// - Textures and cube textures in D3DPOOL_DEFAULT start filled with 0xCD bytes, standing for the undefined
+//   contents of video memory; every other resource starts zeroed. UpdateTexture copies the levels.
 #pragma once
 
 #include <windows.h>
@@ -207,6 +230,8 @@ class FakeCubeTexture : public FakeBaseTexture<IDirect3DCubeTexture8> {
 // The part of the device state that state blocks save and restore; a missing key means the default
 // (0 for states, identity for transforms, null for textures).
 struct StateSet {
+  bool hasViewport = false;
+  D3DVIEWPORT8 viewport{0, 0, 640, 480, 0.0f, 1.0f};
   std::map<DWORD, DWORD> renderStates;
   std::map<std::pair<DWORD, DWORD>, DWORD> stageStates;  // (stage, type)
   std::map<DWORD, D3DMATRIX> transforms;
@@ -217,9 +242,26 @@ struct StateSet {
   DWORD pixelShader = 0;
 };
 
+// The behaviour flags of a pure hardware device, and the two ways the value-parameterised fixtures create fakes.
+constexpr DWORD kPlainBehavior = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+constexpr DWORD kPureBehavior = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
+
+struct DeviceMode {
+  const char* name;  // "Plain" or "Pure", the test name's suffix
+  DWORD behaviorFlags;
+};
+extern const DeviceMode kDeviceModes[2];
+// For INSTANTIATE_TEST_SUITE_P(Devices, Suite, ::testing::ValuesIn(fake::kDeviceModes), fake::DeviceModeName()).
+struct DeviceModeName {
+  template <class ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return info.param.name;
+  }
+};
+
 class RecordingDevice : public IDirect3DDevice8 {
  public:
-  RecordingDevice();
+  explicit RecordingDevice(DWORD behaviorFlags = kPlainBehavior);
   virtual ~RecordingDevice();
   RecordingDevice(const RecordingDevice&) = delete;
   RecordingDevice& operator=(const RecordingDevice&) = delete;
@@ -249,13 +291,21 @@ class RecordingDevice : public IDirect3DDevice8 {
   IDirect3DVertexBuffer8* BoundStream(UINT stream, UINT* stride = nullptr) const;
   IDirect3DIndexBuffer8* BoundIndices(UINT* baseVertex = nullptr) const;
   IDirect3DSurface8* CurrentRenderTarget() const { return renderTarget; }
+  IDirect3DSurface8* CurrentDepthStencil() const { return depthStencil; }
+  const D3DVIEWPORT8& Viewport() const { return current.viewport; }
+  const D3DMATERIAL8& Material() const { return material; }
+  const D3DLIGHT8* Light(DWORD index) const;  // null when never set
+  bool LightEnabled(DWORD index) const;
   bool InScene() const { return inScene; }
+  bool IsPure() const { return (creationParameters.BehaviorFlags & D3DCREATE_PUREDEVICE) != 0; }
 
   // --- References ---
   ULONG RefCount() const { return static_cast<ULONG>(refs); }
   std::size_t LiveObjectCount() const;    // fake objects created by this device whose count is above 0
   std::string LiveObjects() const;        // their descriptions, one a line (for failure messages)
   const std::vector<std::string>& Misuses() const { return misuses; }
+  const std::vector<std::string>& Refusals() const { return refusals; }  // Get calls a pure device refused
+  std::string RuleBreaks() const;  // "misuse: ..." and "refused: ..." lines; "" when none
   FakeSurface* BackBuffer() { return backBuffer.get(); }  // owned by the device, never counts as live
 
   // What the device reports; tests may change them before the code under test runs.
@@ -271,6 +321,8 @@ class RecordingDevice : public IDirect3DDevice8 {
   RecordedCall& Record(const std::string& method, std::initializer_list<std::uintptr_t> args, HRESULT result,
                        const void* object = nullptr);
   void NoteMisuse(const std::string& what) { misuses.push_back(what); }
+  // True, with the call noted, when the device is pure: the caller then answers D3DERR_INVALIDCALL.
+  bool RefusedWhenPure(const char* method);
 
   // --- IUnknown ---
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
@@ -409,12 +461,18 @@ class RecordingDevice : public IDirect3DDevice8 {
   void CaptureInto(StateBlock& block) const;
   void ApplyFrom(const StateBlock& block);
   std::size_t LiveDefaultPoolObjects() const;
+  void CheckRenderState(D3DRENDERSTATETYPE state, DWORD value);
+  void CheckStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+  void CheckInScene(const char* method);
+  void ResetViewportTo(const IDirect3DSurface8* target);
+  HRESULT CopyTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* dest);
 
   LONG refs = 1;
   std::vector<RecordedCall> calls;
   std::map<std::string, int> callCounts;
   std::map<std::string, std::vector<ScriptRule>> script;
   std::vector<std::string> misuses;
+  std::vector<std::string> refusals;
   std::vector<std::unique_ptr<FakeObject>> objects;
 
   StateSet current;
@@ -431,7 +489,6 @@ class RecordingDevice : public IDirect3DDevice8 {
   std::map<UINT, Stream> streams;
   IDirect3DIndexBuffer8* indexBuffer = nullptr;
   UINT baseVertexIndex = 0;
-  D3DVIEWPORT8 viewport{0, 0, 640, 480, 0.0f, 1.0f};
   D3DMATERIAL8 material{};
   std::map<DWORD, D3DLIGHT8> lights;
   std::map<DWORD, WINBOOL> lightEnabled;

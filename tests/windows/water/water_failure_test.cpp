@@ -25,7 +25,7 @@ class WaterOnFake : public ::testing::Test {
     water.ReleaseBuffers();
     water.ClearDevice();
     EXPECT_EQ(device.LiveObjectCount(), 0u) << device.LiveObjects();
-    EXPECT_TRUE(device.Misuses().empty()) << device.Misuses().front();
+    EXPECT_EQ(device.RuleBreaks(), "");
     EXPECT_EQ(device.RefCount(), 1u);
   }
   fake::RecordingDevice device;
@@ -138,6 +138,7 @@ TEST_F(WaterOnFake, StepWithoutABufferFailsCleanly) {
 
 TEST_F(WaterOnFake, RenderDrawsOneStripAndReturnsTheFirstFailure) {
   ASSERT_EQ(water.CreateBuffers(), S_OK);
+  ASSERT_EQ(device.BeginScene(), S_OK);  // the water draws inside the frame's scene
   device.ClearLog();
   ASSERT_EQ(water.Render(), S_OK);
   const std::vector<std::string> expected = {"SetStreamSource", "SetIndices", "DrawIndexedPrimitive"};
@@ -165,6 +166,7 @@ TEST_F(WaterOnFake, RenderDrawsOneStripAndReturnsTheFirstFailure) {
     EXPECT_EQ(water.Render(), c.code) << c.method;
     EXPECT_EQ(device.Calls().size(), static_cast<std::size_t>(c.callsMade)) << c.method << ":\n" << device.Log();
   }
+  EXPECT_EQ(device.EndScene(), S_OK);
 }
 
 TEST(SkyOnFake, RenderDrawsSixFacesFromMemoryWhateverTheResults) {
