@@ -22,8 +22,9 @@ endforeach()
 set(LUMIFLARE_E2E_HELPERS ${CMAKE_SOURCE_DIR}/tests/e2e/helpers)
 add_library(e2e_d3d8_standin MODULE ${LUMIFLARE_E2E_HELPERS}/d3d8_standin_win.cpp
             ${LUMIFLARE_E2E_HELPERS}/d3d8_standin_frames_win.cpp ${LUMIFLARE_E2E_HELPERS}/d3d8_standin_refusals_win.cpp
-            ${LUMIFLARE_E2E_HELPERS}/d3d8_standin_misuse_win.cpp ${LUMIFLARE_E2E_HELPERS}/d3d8_state_ranges_win.cpp
-            ${LUMIFLARE_E2E_HELPERS}/d3d8_standin.def)
+            ${LUMIFLARE_E2E_HELPERS}/d3d8_standin_misuse_win.cpp
+            ${CMAKE_SOURCE_DIR}/tests/windows/support/device_state_ranges.cpp ${LUMIFLARE_E2E_HELPERS}/d3d8_standin.def)
+target_include_directories(e2e_d3d8_standin PRIVATE ${CMAKE_SOURCE_DIR}/tests/windows)
 set_target_properties(e2e_d3d8_standin PROPERTIES OUTPUT_NAME d3d8 PREFIX "" SUFFIX ".dll"
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/standins/d3d8_watch)
 target_link_options(e2e_d3d8_standin PRIVATE -static -static-libgcc -static-libstdc++)

@@ -9,9 +9,10 @@ import shutil
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ of the imported case file in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (DISPLAY_NAME, SAVER_CLASS, SC_CLOSE, WM_SYSCOMMAND, CaseFailure, case, check,  # noqa: E402
-                     main)
+                     main, wait_until)
 from saver_windows_cases import SCREEN, check_display, expect_end_within, start_full_screen  # noqa: E402
 
 RUN_SECONDS = 60.0
@@ -39,9 +40,9 @@ PROBE_MISUSE = (
     "a render-target cube texture in pool 2, not D3DPOOL_DEFAULT",
     "SetRenderTarget with a surface without D3DUSAGE_RENDERTARGET (format 22)",
     "SetRenderTarget with a depth surface of 16 x 16 under a target of 128 x 128",
-    "SetRenderState(D3DRS_ZFUNC, 0) outside its range",
-    "SetRenderState of the unknown state 200",
-    "SetTextureStageState(0, D3DTSS_COLOROP, 0x63) outside its range",
+    "SetRenderState: D3DRS_ZFUNC (23) = 0 (0x0), outside its documented values",
+    "SetRenderState: unknown render state 200",
+    "SetTextureStageState(0): D3DTSS_COLOROP (1) = 99 (0x63), outside its documented values",
     "Reset while 1 default-pool resources live (first a vertex buffer)",
 )
 
@@ -57,8 +58,8 @@ def findings(session):
 
 
 def check_created_pure(session, label):
-    report = session.standin_report()
-    check(report["devices"], f"{label}: the stand-in saw no device created")
+    report = wait_until(lambda: (lambda r: r if r["devices"] else None)(session.standin_report()), 20, 0.5)
+    check(report, f"{label}: the stand-in saw no device created within 20 s")
     wanted = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE
     for device in report["devices"]:
         session.note(f"{label}: device {device}")
@@ -112,6 +113,7 @@ def run_strict(session, start, label):
         check_display_for_a_while(session, rect, label)
     except CaseFailure as failure:
         raise CaseFailure(f"{failure}; {findings(session)}") from None
+    check(session.alive(saver), f"{label}: the saver ended during the run")
     check_verdict(session, label)
     return saver, window
 

@@ -4,7 +4,9 @@
 #include <initguid.h>  // IID_IDirect3DCubeTexture8 in this file
 
 #include "d3d8_standin.h"
-#include "d3d8_state_ranges.h"
+#include "support/device_state_ranges.h"  // the recording fake's table of documented state values
+
+#include <string>
 
 namespace standin {
 
@@ -134,19 +136,21 @@ HRESULT STDMETHODCALLTYPE HookDrawIndexedPrimitiveUP(IDirect3DDevice8* device, D
 
 // States -------------------------------------------------------------------------------------------------------------
 HRESULT STDMETHODCALLTYPE HookSetRenderState(IDirect3DDevice8* device, D3DRENDERSTATETYPE state, DWORD value) {
-  char text[128];
   const DeviceWatch* watch = Watch(device);
-  if (watch != nullptr && RenderStateProblem(state, value, text, sizeof text) != nullptr)
-    NoteMisuse(watch, "%s", text);
+  if (watch != nullptr) {
+    const std::string problem = fake::RenderStateProblem(state, value);
+    if (!problem.empty()) NoteMisuse(watch, "SetRenderState: %s", problem.c_str());
+  }
   return real.SetRenderState(device, state, value);
 }
 
 HRESULT STDMETHODCALLTYPE HookSetTextureStageState(IDirect3DDevice8* device, DWORD stage,
                                                    D3DTEXTURESTAGESTATETYPE state, DWORD value) {
-  char text[128];
   const DeviceWatch* watch = Watch(device);
-  if (watch != nullptr && StageStateProblem(stage, state, value, text, sizeof text) != nullptr)
-    NoteMisuse(watch, "%s", text);
+  if (watch != nullptr) {
+    const std::string problem = stage < kStages ? fake::StageStateProblem(state, value) : "no such stage";
+    if (!problem.empty()) NoteMisuse(watch, "SetTextureStageState(%lu): %s", stage, problem.c_str());
+  }
   return real.SetTextureStageState(device, stage, state, value);
 }
 
