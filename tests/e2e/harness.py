@@ -355,7 +355,8 @@ class Session:
         self.env["LUMIFLARE_E2E_STRICT"] = "1" if strict else "0"
 
     def standin_records(self):
-        """The stand-in's lines as dicts: t (seconds since Direct3DCreate8), presents, resets, failed_resets."""
+        """The stand-in's counts lines as dicts: t (seconds since Direct3DCreate8), presents, resets, failed_resets,
+        refused, misuse, cube_face_draws (draws into cube faces), cube_draws (other draws with a cube bound)."""
         if not os.path.exists(self.record):
             return []
         with open(self.record) as stream:
