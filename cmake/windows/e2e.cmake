@@ -17,11 +17,21 @@ target_link_libraries(e2e_preview_host PRIVATE user32 gdi32)
 foreach(helper e2e_probe e2e_preview_host)
   set_target_properties(${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/bin)
 endforeach()
-# The device-reset stand-in for the soak and the bench.
-add_library(e2e_d3d8_reset_standin MODULE ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/d3d8_reset_standin_win.c
-            ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/d3d8_reset_standin.def)
-set_target_properties(e2e_d3d8_reset_standin PROPERTIES OUTPUT_NAME d3d8 PREFIX "" SUFFIX ".dll"
-                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/standins/d3d8_reset)
+# The watching d3d8 stand-in around the system's Direct3D 8: present counts and forced resets (the soak, the bench,
+# the preview case), and Windows' refusals and misuse checks (the strict-device cases).
+set(LUMIFLARE_E2E_HELPERS ${CMAKE_SOURCE_DIR}/tests/e2e/helpers)
+add_library(e2e_d3d8_standin MODULE ${LUMIFLARE_E2E_HELPERS}/d3d8_standin_win.cpp
+            ${LUMIFLARE_E2E_HELPERS}/d3d8_standin_frames_win.cpp ${LUMIFLARE_E2E_HELPERS}/d3d8_standin_refusals_win.cpp
+            ${LUMIFLARE_E2E_HELPERS}/d3d8_standin_misuse_win.cpp
+            ${CMAKE_SOURCE_DIR}/tests/windows/support/device_state_ranges.cpp ${LUMIFLARE_E2E_HELPERS}/d3d8_standin.def)
+target_include_directories(e2e_d3d8_standin PRIVATE ${CMAKE_SOURCE_DIR}/tests/windows)
+set_target_properties(e2e_d3d8_standin PROPERTIES OUTPUT_NAME d3d8 PREFIX "" SUFFIX ".dll"
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/standins/d3d8_watch)
+target_link_options(e2e_d3d8_standin PRIVATE -static -static-libgcc -static-libstdc++)
+# Breaks each rule the strict stand-in watches once, so that a case sees the stand-in notice it.
+add_executable(e2e_d3d8_misuse_probe ${LUMIFLARE_E2E_HELPERS}/d3d8_misuse_probe_win.cpp)
+target_link_libraries(e2e_d3d8_misuse_probe PRIVATE d3d8 user32)
+set_target_properties(e2e_d3d8_misuse_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/bin)
 
 set(LUMIFLARE_E2E_ENVIRONMENT
     "LUMIFLARE_SAVER=${CMAKE_BINARY_DIR}/lumiflare.scr"

@@ -25,9 +25,10 @@ Its helpers:
   screenshot(label) -> Picture      the whole screen, kept as NN-<label>.png; Picture.crop(rect), statistics
   screenshot_scratch()              the same, not kept (for frequent sampling)
   start_preview_host(w, h)          e2e_preview_host with a w x h client: (process, its window handle)
-  use_d3d8_standin(reset_ms)        the saver beside a stand-in d3d8.dll counting presents (standin_records())
+  use_d3d8_standin(reset_ms, strict) the saver beside a stand-in d3d8.dll counting presents (standin_records())
                                     and asking for a device reset every reset_ms ms (0: never);
-                                    standin_start_delay(): process start to Direct3DCreate8 in seconds
+                                    standin_start_delay(): process start to Direct3DCreate8 in seconds; strict:
+                                    Windows' refusals on pure devices and misuse checks (standin_report())
   registry_has(key)                 whether a registry key exists in the prefix (wine reg query)
   wine(*args, seconds)              any Windows program in the session; returns (exit code, output)
   install_system_dll(path, name)    puts a stand-in DLL into the prefix's system directory
@@ -333,14 +334,16 @@ class Session:
         self.overrides = ";".join(filter(None, [self.overrides, f"{base}=n"]))
         self.env = wine_environment(self.prefix, self.display, self.overrides)
 
-    def use_d3d8_standin(self, reset_ms=0):
-        """Runs the saver from C:\\e2e beside the stand-in d3d8.dll (tests/e2e/helpers/d3d8_reset_standin_win.c) and a
-        copy of the system's Direct3D 8 as realdx8.dll: every Present and Reset is counted into the record file
-        (read with standin_records()), and with reset_ms > 0 a device reset is asked for every reset_ms ms."""
+    def use_d3d8_standin(self, reset_ms=0, strict=False):
+        """Runs the saver from C:\\e2e beside the watching stand-in d3d8.dll (tests/e2e/helpers/d3d8_standin_win.cpp)
+        and a copy of the system's Direct3D 8 as realdx8.dll: every Present and Reset is counted into the record file
+        (read with standin_records()), and with reset_ms > 0 a device reset is asked for every reset_ms ms. With
+        strict, pure devices refuse the Get calls Windows refuses there, and broken runtime rules are noted
+        (standin_report())."""
         folder = os.path.join(self.prefix, "drive_c", "e2e")
         os.makedirs(folder, exist_ok=True)
         shutil.copyfile(self.saver, os.path.join(folder, "lumiflare.scr"))
-        shutil.copyfile(os.path.join(self.standins, "d3d8_reset", "d3d8.dll"), os.path.join(folder, "d3d8.dll"))
+        shutil.copyfile(os.path.join(self.standins, "d3d8_watch", "d3d8.dll"), os.path.join(folder, "d3d8.dll"))
         shutil.copyfile(os.path.join(self.prefix, "drive_c", "windows", "system32", "d3d8.dll"),
                         os.path.join(folder, "realdx8.dll"))
         self.saver = os.path.join(folder, "lumiflare.scr")
@@ -349,14 +352,30 @@ class Session:
         self.env = wine_environment(self.prefix, self.display, self.overrides)
         self.env["LUMIFLARE_E2E_RECORD"] = self.record
         self.env["LUMIFLARE_E2E_RESET_MS"] = str(reset_ms)
+        self.env["LUMIFLARE_E2E_STRICT"] = "1" if strict else "0"
 
     def standin_records(self):
-        """The stand-in's lines as dicts: t (seconds since Direct3DCreate8), presents, resets, failed_resets."""
+        """The stand-in's counts lines as dicts: t (seconds since Direct3DCreate8), presents, resets, failed_resets,
+        refused, misuse, cube_face_draws (draws into cube faces), cube_draws (other draws with a cube bound)."""
         if not os.path.exists(self.record):
             return []
         with open(self.record) as stream:
             return [{key: float(value) for key, value in re.findall(r"(\w+)=([\d.]+)", line)} for line in stream
                     if line.startswith("t=")]
+
+    def standin_report(self):
+        """What the strict stand-in saw: {"devices": [dicts of n, adapter, type, behavior, pure, caps_pure,
+        caps_hwtl], "refused": ["n=1 GetViewport", ...], "misuse": ["n=1 ...", ...]}."""
+        report = {"devices": [], "refused": [], "misuse": []}
+        if os.path.exists(self.record):
+            with open(self.record) as stream:
+                for line in stream:
+                    kind, _, rest = line.rstrip("\n").partition(" ")
+                    if kind == "device":
+                        report["devices"].append({k: int(v, 0) for k, v in re.findall(r"(\w+)=(\S+)", rest)})
+                    elif kind in ("refused", "misuse"):
+                        report[kind].append(rest)
+        return report
 
     def standin_start_delay(self):
         """Seconds from the saver's process start to its Direct3DCreate8, or None before it."""
@@ -462,7 +481,10 @@ _cases = {}
 
 
 def register_case(name, function, timeout=60, label="e2e", screens=((1024, 768),), xinerama=False):
-    """Registers function(session) as the case `name` (for cases made from a table)."""
+    """Registers function(session) as the case `name` (for cases made from a table). Only the cases of the file
+    that runs count: a case file may import another for its checks without taking over that file's cases."""
+    if function.__module__ != "__main__":
+        return
     _cases[name] = (function, timeout, label, screens, xinerama)
 
 
