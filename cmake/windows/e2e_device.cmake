@@ -6,4 +6,4 @@ add_library(e2e_d3d8_error_standin MODULE ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/
 set_target_properties(e2e_d3d8_error_standin PROPERTIES OUTPUT_NAME d3d8 PREFIX "" SUFFIX ".dll"
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/standins/d3d8_error)
 target_link_libraries(e2e_d3d8_error_standin PRIVATE user32)
-target_link_options(e2e_d3d8_error_standin PRIVATE -static-libgcc -static-libstdc++)
+target_link_options(e2e_d3d8_error_standin PRIVATE -static)
