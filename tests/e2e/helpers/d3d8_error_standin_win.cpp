@@ -5,7 +5,7 @@
 //   no-direct3d   no Direct3D object at all;
 //   pass          the system's Direct3D 8 (a copy named realdx8.dll beside this file), unchanged;
 //   fail-first:N  the same, except that the first device creation on adapter N fails, as a driver refusing a mode.
-// With pass and fail-first every CreateDevice is appended as one line to the file named by LUMIFLARE_STANDIN_RECORD:
+// Every CreateDevice is appended as one line to the file named by LUMIFLARE_STANDIN_RECORD:
 //   create adapter=A rect=L,T,R,B window=HWND windowed=0|1 width=W height=H format=F behavior=0xB result=0xR
 // (rect: the monitor of the adapter; width, height, format: the back buffer asked for).
 #include <windows.h>
@@ -26,7 +26,7 @@ const char* StandInMode() {
 
 bool StandInMode(const char* mode) { return std::strcmp(StandInMode(), mode) == 0; }
 
-// Scene-acceptable capabilities: source-alpha and one blending, select-arg-1, cube textures, point sprites of more
+// Capabilities the scene accepts: source-alpha and one blend factors, select-arg-1, cube textures, point sprites of more
 // than a pixel, and hardware vertex processing on a pure device, as on a common graphics card.
 void FillAcceptableCaps(D3DCAPS8* caps) {
   caps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE;
@@ -37,6 +37,28 @@ void FillAcceptableCaps(D3DCAPS8* caps) {
   caps->MaxPointSize = 64.0f;
   caps->MaxTextureWidth = caps->MaxTextureHeight = 2048;
   caps->MaxStreams = 1;
+}
+
+// Appends one CreateDevice call to the file named by LUMIFLARE_STANDIN_RECORD (nothing when unset).
+void RecordCreation(IDirect3D8* direct3d, UINT adapter, DWORD behavior, const D3DPRESENT_PARAMETERS* parameters,
+                    HRESULT result) {
+  char recordPath[MAX_PATH] = "";
+  GetEnvironmentVariableA("LUMIFLARE_STANDIN_RECORD", recordPath, sizeof recordPath);
+  if (recordPath[0] == '\0' || parameters == nullptr) return;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(direct3d->GetAdapterMonitor(adapter), &monitor);
+  FILE* record = std::fopen(recordPath, "a");
+  if (record == nullptr) return;
+  std::fprintf(record,
+               "create adapter=%u rect=%ld,%ld,%ld,%ld window=%lu windowed=%d width=%u height=%u format=%d "
+               "behavior=0x%lx result=0x%08lx\n",
+               adapter, monitor.rcMonitor.left, monitor.rcMonitor.top, monitor.rcMonitor.right,
+               monitor.rcMonitor.bottom,
+               static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(parameters->hDeviceWindow)),
+               parameters->Windowed ? 1 : 0, parameters->BackBufferWidth, parameters->BackBufferHeight,
+               static_cast<int>(parameters->BackBufferFormat), behavior, static_cast<unsigned long>(result));
+  std::fclose(record);
 }
 
 // An adapter of its own making: no usable device, or (creationFails) a usable one that cannot be created.
@@ -101,9 +123,10 @@ class FakeDirect3D : public IDirect3D8 {
     const POINT origin = {0, 0};
     return MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
   }
-  HRESULT STDMETHODCALLTYPE CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*,
-                                         IDirect3DDevice8** device) override {
+  HRESULT STDMETHODCALLTYPE CreateDevice(UINT adapter, D3DDEVTYPE, HWND, DWORD behavior,
+                                         D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) override {
     if (device != nullptr) *device = nullptr;
+    RecordCreation(this, adapter, behavior, parameters, D3DERR_NOTAVAILABLE);
     return D3DERR_NOTAVAILABLE;
   }
 
@@ -119,9 +142,7 @@ class FakeDirect3D : public IDirect3D8 {
 // one adapter. The devices it hands out are the system's own.
 class ForwardingDirect3D final : public IDirect3D8 {
  public:
-  ForwardingDirect3D(IDirect3D8* real, int failFirstOnAdapter) : real(real), failFirstOnAdapter(failFirstOnAdapter) {
-    GetEnvironmentVariableA("LUMIFLARE_STANDIN_RECORD", recordPath, sizeof recordPath);
-  }
+  ForwardingDirect3D(IDirect3D8* real, int failFirstOnAdapter) : real(real), failFirstOnAdapter(failFirstOnAdapter) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
     return real->QueryInterface(id, object);
@@ -178,33 +199,14 @@ class ForwardingDirect3D final : public IDirect3D8 {
     } else {
       result = real->CreateDevice(adapter, type, focus, behavior, parameters, device);
     }
-    Record(adapter, behavior, parameters, result);
+    RecordCreation(real, adapter, behavior, parameters, result);
     return result;
   }
 
  private:
-  void Record(UINT adapter, DWORD behavior, const D3DPRESENT_PARAMETERS* parameters, HRESULT result) {
-    if (recordPath[0] == '\0' || parameters == nullptr) return;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoA(real->GetAdapterMonitor(adapter), &monitor);
-    FILE* record = std::fopen(recordPath, "a");
-    if (record == nullptr) return;
-    std::fprintf(record,
-                 "create adapter=%u rect=%ld,%ld,%ld,%ld window=%lu windowed=%d width=%u height=%u format=%d "
-                 "behavior=0x%lx result=0x%08lx\n",
-                 adapter, monitor.rcMonitor.left, monitor.rcMonitor.top, monitor.rcMonitor.right,
-                 monitor.rcMonitor.bottom, static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(
-                     parameters->hDeviceWindow)),
-                 parameters->Windowed ? 1 : 0, parameters->BackBufferWidth, parameters->BackBufferHeight,
-                 static_cast<int>(parameters->BackBufferFormat), behavior, static_cast<unsigned long>(result));
-    std::fclose(record);
-  }
-
   IDirect3D8* real;
   int failFirstOnAdapter;  // -1: none
   bool failedOnce = false;
-  char recordPath[MAX_PATH] = "";
 };
 
 // The system's Direct3D 8 from realdx8.dll beside this module, or null.
