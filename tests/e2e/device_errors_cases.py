@@ -11,11 +11,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (DISPLAY_NAME, SAVER_CLASS, SC_CLOSE, WM_CLOSE, WM_SYSCOMMAND, case, check, main,  # noqa: E402
-                     wait_until)
+from harness import (DISPLAY_NAME, SAVER_CLASS, SC_CLOSE, SCREEN_RECORD_KEY, TWO_MONITORS, WM_CLOSE,  # noqa: E402
+                     WM_SYSCOMMAND, case, check, main, wait_until)
 
 BOX_WIDTH, BOX_HEIGHT = 300, 150
-SCREEN_RECORD = r"HKCU\Software\Varnok\Lumiflare Demo\Screen 1"
+SCREEN_RECORD = SCREEN_RECORD_KEY.format(1)
 NO_DEVICE_TEXT = "Could not find any compatible Direct3D devices."
 CREATION_FAILED_TEXT = "Could not create the Direct3D device."
 D3DFMT_X8R8G8B8 = 22
@@ -23,9 +23,13 @@ D3DCREATE_HARDWARE_VERTEXPROCESSING_PURE = 0x50
 NO_DIRECT3D_TEXT = "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX."
 
 
-def use_standin(session, mode="no-device"):
-    """Puts the stand-in in place of the system's d3d8.dll; returns the saver's environment for `mode`."""
-    return session.use_d3d8_creation_standin(mode)
+def start_beside_standin(session, mode, *switches):
+    """The saver with `switches`, the stand-in in place of the system's d3d8.dll in `mode`: (saver, its first
+    window, that window's client area)."""
+    env = session.use_d3d8_creation_standin(mode)
+    saver = session.start_saver(*switches, env=env)
+    window = session.wait_window(30, class_=SAVER_CLASS)
+    return saver, window, window["client"]
 
 
 def white_box(picture_path, area):
@@ -127,10 +131,7 @@ def check_creation_failed_once(session, window, full_screen):
 
 @case(timeout=150)
 def no_device_full_screen_shows_the_bouncing_box_and_a_key_ends_it(session):
-    env = use_standin(session)
-    saver = session.start_saver("/s", env=env)
-    window = session.wait_window(30, class_=SAVER_CLASS)
-    area = window["client"]
+    saver, window, area = start_beside_standin(session, "no-device", "/s")
     check(area == (0, 0, 1024, 768), f"the saver window covers {area}, not the screen")
     time.sleep(1.0)
     # 1024 x 768: the box starts at (362, 309) moving 102.4 and 38.4 pixels per second; it meets the right edge
@@ -149,10 +150,7 @@ def no_device_full_screen_shows_the_bouncing_box_and_a_key_ends_it(session):
 
 @case(timeout=150)
 def failed_creation_test_window_shows_the_bouncing_box_until_closed(session):
-    env = use_standin(session, "create-fails")
-    saver = session.start_saver("/t", env=env)
-    window = session.wait_window(30, class_=SAVER_CLASS)
-    area = window["client"]
+    saver, window, area = start_beside_standin(session, "create-fails", "/t")
     check((area[2] - area[0], area[3] - area[1]) == (600, 400), f"test window client {area}")
     time.sleep(1.0)
     # 600 x 400: from (150, 125) at 60 and 20 pixels per second; the right edge comes after 2.5 s.
@@ -173,11 +171,8 @@ def failed_creation_preview_keeps_its_window_and_ends_with_the_host(session):
     # Wine 8 does not show the GDI drawing of a child window inside another process's window (the preview host's),
     # so the "No preview available" box is checked by the Windows device tests, painted into a bitmap; here the
     # preview's window must stay in the host, the saver must keep running in its error display, and end with it.
-    env = use_standin(session, "create-fails")
     host, host_window = session.start_preview_host(152, 112)
-    saver = session.start_saver("/p", str(host_window), env=env)
-    window = session.wait_window(30, class_=SAVER_CLASS)
-    area = window["client"]
+    saver, window, area = start_beside_standin(session, "create-fails", "/p", str(host_window))
     check(window["parent"] == host_window, f"the preview window's parent is {window['parent']}, not the host")
     check((area[2] - area[0], area[3] - area[1]) == (152, 112), f"preview client {area}")
     time.sleep(2.0)
@@ -192,10 +187,7 @@ def failed_creation_preview_keeps_its_window_and_ends_with_the_host(session):
 
 @case(timeout=120)
 def failed_creation_full_screen_shows_its_text_and_a_key_ends_it(session):
-    env = use_standin(session, "create-fails")
-    saver = session.start_saver("/s", env=env)
-    window = session.wait_window(30, class_=SAVER_CLASS)
-    area = window["client"]
+    saver, window, area = start_beside_standin(session, "create-fails", "/s")
     check(area == (0, 0, 1024, 768), f"the saver window covers {area}, not the screen")
 
     def box_found():
@@ -214,8 +206,50 @@ def failed_creation_full_screen_shows_its_text_and_a_key_ends_it(session):
     check(code == 0, f"a key did not end the saver (exit {code})")
 
 
+@case(timeout=150, two_monitors=True)
+def failed_creation_on_one_of_two_monitors_shows_the_box_on_both(session):
+    # Every creation on adapter 1, the second monitor's, fails in every mode: the first monitor's device comes up,
+    # then the error display releases it, and each monitor shows the box, placed and moved within its own monitor.
+    saver, _, _ = start_beside_standin(session, "fail-all:1", "/s")
+    monitors = TWO_MONITORS
+
+    def both_windows():
+        found = [w for w in session.windows() if w["kind"] == "window" and w["class_"] == SAVER_CLASS]
+        return found if len(found) == 2 else None
+
+    windows = wait_until(both_windows, 30, 0.5)
+    check(windows and sorted(w["rect"] for w in windows) == list(monitors), f"saver windows {session.windows()}")
+
+    def boxes_on_both():
+        picture = session.screenshot("two-monitors")
+        boxes = [white_box(picture.path, monitor) for monitor in monitors]
+        return (picture, boxes) if all(boxes) else None
+
+    found = wait_until(boxes_on_both, 20, 0.5)
+    check(found, "the error box does not show on both monitors")
+    picture, boxes = found
+    for index, (monitor, box) in enumerate(zip(monitors, boxes)):
+        check_framed_box_with_text(picture, box, monitor, f"monitor {index + 1}", CREATION_FAILED_TEXT)
+    # Both boxes are placed in the same pass at the centre of their monitors and move alike.
+    offsets = [(box[0] - monitor[0], box[1] - monitor[1]) for monitor, box in zip(monitors, boxes)]
+    session.note(f"boxes at {boxes}, offsets within their monitors {offsets}")
+    check(all(abs(a - b) <= 12 for a, b in zip(*offsets)), f"the boxes stand apart within their monitors: {offsets}")
+
+    records = session.creation_records()
+    session.note(f"device creations: {records}")
+    first = [r for r in records if r["rect"] == monitors[0]]
+    second = [r for r in records if r["rect"] == monitors[1]]
+    check(len(first) == 1 and first[0]["result"] == 0, f"the first monitor's creations: {first}")
+    check(second and all(r["result"] != 0 for r in second), f"the second monitor's creations: {second}")
+    check(not any(session.registry_has(SCREEN_RECORD_KEY.format(n)) for n in (1, 2)),
+          "a screen record was written although no fallback succeeded")
+    session.key("space")
+    code = session.wait_exit(saver, 15)
+    check(code == 0, f"a key did not end the saver (exit {code})")
+
+
 def check_config_message_box(session, mode, expected_text):
-    env = use_standin(session, mode)
+    env = session.use_d3d8_creation_standin(mode)
     saver = session.start_saver("/c", env=env)
     box = session.wait_window(30, class_="#32770")
     texts = [w["text"] for w in session.windows() if w["kind"] == "child" and w["parent"] == box["hwnd"]]

@@ -57,6 +57,10 @@ import traceback
 
 SAVER_CLASS = "D3DSaverWndClass"
 DISPLAY_NAME = "Lumiflare Screensaver (Demo Version)"
+# The per-screen record of a fallback mode, "Screen N" for the N-th monitor.
+SCREEN_RECORD_KEY = r"HKCU\Software\Varnok\Lumiflare Demo\Screen {}"
+# The monitors of the two-monitor server (start_two_monitor_xorg), left to right.
+TWO_MONITORS = ((0, 0, 800, 600), (800, 0, 1600, 600))
 SKIP_CODE = 77
 
 WM_CLOSE = 0x0010
@@ -428,8 +432,8 @@ class Session:
     def use_d3d8_creation_standin(self, mode):
         """Installs the stand-in d3d8.dll of the device-creation cases (tests/e2e/helpers/d3d8_error_standin_win.cpp)
         as the system's, with the system's own kept beside it as realdx8.dll; returns the saver's environment for
-        `mode` ("no-device", "create-fails", "no-direct3d", "pass", "fail-first:ADAPTER"). creation_records() reads
-        the device creations it recorded."""
+        `mode` ("no-device", "create-fails", "no-direct3d", "pass", "fail-first:ADAPTER", "fail-all:ADAPTER").
+        creation_records() reads the device creations it recorded."""
         path = os.path.join(self.standins, "d3d8_error", "d3d8.dll")
         check(os.path.isfile(path), f"no stand-in at {path}")
         system = os.path.join(self.prefix, "drive_c", "windows", "system32")
@@ -477,7 +481,7 @@ def wait_until(function, seconds, interval=0.2):
         time.sleep(interval)
 
 
-# The scene's checks -------------------------------------------------------------------------------------------------
+# Checks shared by the cases: the scene's display, the end of the saver ------------------------------------------------
 def display_picture(session, rect, label):
     """Waits until the rectangle shows the display (lit water below, something moving); returns the last picture."""
     def shows_display():
@@ -506,6 +510,17 @@ def check_display(session, rect, label):
     check(sparks > 0.0005, f"{label}: no sparks in the sky within 8 s")
     check(changed > 0.005, f"{label}: the picture did not change ({changed:.4f} of the pixels)")
     return previous
+
+
+def expect_end_within(session, saver, seconds, how):
+    """The saver ends with exit code 0 within `seconds` of the call (`how` names the input, for the messages)."""
+    started = time.monotonic()
+    code = session.wait_exit(saver, seconds + 2)
+    took = time.monotonic() - started
+    check(code is not None, f"{how} did not end the saver")
+    check(code == 0, f"{how}: exit code {code}, expected 0")
+    session.note(f"{how}: ended after {took:.2f} s")
+    check(took <= seconds, f"{how}: the saver took {took:.2f} s to end, more than {seconds} s")
 
 
 def parse_probe_line(line):
@@ -604,7 +619,11 @@ def main():
         return 2
     function, _, _, screens, xinerama, two_monitors = _cases[arguments.case]
     group = os.path.basename(sys.argv[0]).replace("_cases.py", "")
-    session = Session(f"{group}.{arguments.case}", screens=screens, xinerama=xinerama, two_monitors=two_monitors)
+    try:
+        session = Session(f"{group}.{arguments.case}", screens=screens, xinerama=xinerama, two_monitors=two_monitors)
+    except CaseFailure as failure:  # no X server for the case, or no template prefix
+        print(f"FAILED: {failure}")
+        return 1
     passed = False
     try:
         function(session)

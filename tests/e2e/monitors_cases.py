@@ -13,15 +13,14 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import SAVER_CLASS, case, check, check_display, main, register_case, wait_until  # noqa: E402
+from harness import (SAVER_CLASS, SCREEN_RECORD_KEY, TWO_MONITORS, case, check,  # noqa: E402
+                     check_display, expect_end_within, main, register_case, wait_until)
 
-MONITORS = ((0, 0, 800, 600), (800, 0, 1600, 600))
 WS_POPUP = 0x80000000
 WS_EX_TOPMOST = 0x00000008
 D3DFMT_X8R8G8B8 = 22
 # With the command-stream thread on, the saver hung 4 to 12 s after its start; the cases send input after this.
 HANG_WINDOW_SECONDS = 13.0
-SCREEN_RECORD = r"HKCU\Software\Varnok\Lumiflare Demo\Screen {}"
 
 
 def saver_windows(session):
@@ -33,7 +32,7 @@ def start_on_both_monitors(session, mode="pass"):
     successful full-screen device per monitor, presenting into that monitor's window, and the display on both.
     Returns (saver, windows in monitor order, creation records, start time)."""
     monitors = session.monitors()
-    check(tuple(sorted(m["rect"] for m in monitors)) == MONITORS, f"the system reports the monitors {monitors}")
+    check(tuple(sorted(m["rect"] for m in monitors)) == TWO_MONITORS, f"the system reports the monitors {monitors}")
     code, output = session.wine("reg", "query", r"HKCU\Software\Wine\Direct3D", "/v", "csmt")
     check(code == 0 and re.search(r"csmt\s+REG_DWORD\s+0x0\b", output),
           f"Direct3D's command stream is not off in the prefix (two devices would deadlock): {output.strip()}")
@@ -44,7 +43,7 @@ def start_on_both_monitors(session, mode="pass"):
     windows = wait_until(lambda: (lambda found: found if len(found) >= 2 else None)(saver_windows(session)), 30, 0.5)
     check(windows and len(windows) == 2, f"expected one saver window per monitor: {session.windows()}")
     windows = sorted(windows, key=lambda w: w["rect"])
-    check(tuple(w["rect"] for w in windows) == MONITORS, f"the windows cover {[w['rect'] for w in windows]}")
+    check(tuple(w["rect"] for w in windows) == TWO_MONITORS, f"the windows cover {[w['rect'] for w in windows]}")
     for window in windows:
         check(window["style"] & WS_POPUP and window["exstyle"] & WS_EX_TOPMOST,
               f"window {window['rect']} is not a top-most pop-up ({window['style']:#x}, {window['exstyle']:#x})")
@@ -57,13 +56,13 @@ def start_on_both_monitors(session, mode="pass"):
 
     check(wait_until(both_created, 30, 0.5), f"not two devices: {session.creation_records()}")
     records = session.creation_records()
-    for monitor, window in zip(MONITORS, windows):
+    for monitor, window in zip(TWO_MONITORS, windows):
         made = [r for r in records if r["result"] == 0 and r["rect"] == monitor]
         check(len(made) == 1, f"{len(made)} devices on the monitor {monitor}: {records}")
         check(made[0]["window"] == window["hwnd"] and made[0]["windowed"] == 0,
               f"the device of the monitor {monitor} is not a full-screen device of its window: {made[0]}")
         check((made[0]["width"], made[0]["height"]) == (800, 600), f"back buffer on {monitor}: {made[0]}")
-    for index, monitor in enumerate(MONITORS):
+    for index, monitor in enumerate(TWO_MONITORS):
         check_display(session, monitor, f"monitor-{index + 1}")
     return saver, windows, records, started
 
@@ -75,22 +74,12 @@ def check_still_drawing(session, saver, started):
     first = session.screenshot("still-drawing")
     time.sleep(1.0)
     second = session.screenshot("still-drawing")
-    for monitor in MONITORS:
+    for monitor in TWO_MONITORS:
         changed = first.crop(monitor).differing_fraction(second.crop(monitor))
         session.note(f"{changed:.4f} of the monitor {monitor} changed in 1 s, "
                      f"{time.monotonic() - started:.1f} s after the start")
         check(changed > 0.005, f"the saver hangs: the monitor {monitor} stood still for a second "
               f"({changed:.4f} of its pixels changed) {time.monotonic() - started:.0f} s after the start")
-
-
-def expect_end_within(session, saver, seconds, how):
-    began = time.monotonic()
-    code = session.wait_exit(saver, seconds + 2)
-    took = time.monotonic() - began
-    check(code is not None, f"{how} did not end the saver on two monitors")
-    check(code == 0, f"{how}: exit code {code}, expected 0")
-    session.note(f"{how}: ended after {took:.2f} s")
-    check(took <= seconds, f"{how}: the saver took {took:.2f} s to end, more than {seconds} s")
 
 
 # Endings: each after the check that both monitors still draw. The clicks land on the monitor named (the move there
@@ -111,7 +100,7 @@ def make_ending_case(how, end):
         end(session)
         # Losing the activation goes through another program's start, which the second covers.
         expect_end_within(session, saver, 2.5 if how == "lost_activation" else 1.5, how.replace("_", " "))
-        check(not any(session.registry_has(SCREEN_RECORD.format(n)) for n in (1, 2)),
+        check(not any(session.registry_has(SCREEN_RECORD_KEY.format(n)) for n in (1, 2)),
               "a screen record was written although every device came up in its first mode")
     return run
 
@@ -142,7 +131,7 @@ def fallback_on_the_second_monitor_writes_its_screen_record_alone(session):
     # The stand-in fails the first creation on adapter 1, the second monitor's: the saver falls back to another
     # mode there, and records that mode under "Screen 2"; the first monitor's device came up at once.
     saver, _, records, started = start_on_both_monitors(session, "fail-first:1")
-    first, second = ([r for r in records if r["rect"] == monitor] for monitor in MONITORS)
+    first, second = ([r for r in records if r["rect"] == monitor] for monitor in TWO_MONITORS)
     session.note(f"creations: {records}")
     check(len(first) == 1 and first[0]["format"] == D3DFMT_X8R8G8B8, f"the first monitor's creations: {first}")
     check(len(second) == 2 and second[0]["result"] != 0 and second[0]["format"] == D3DFMT_X8R8G8B8,
@@ -154,9 +143,9 @@ def fallback_on_the_second_monitor_writes_its_screen_record_alone(session):
     session.key("Escape")
     expect_end_within(session, saver, 1.5, "Escape after the fallback")
 
-    check(not session.registry_has(SCREEN_RECORD.format(1)), "the first monitor, which needed no fallback, has a "
+    check(not session.registry_has(SCREEN_RECORD_KEY.format(1)), "the first monitor, which needed no fallback, has a "
           "screen record")
-    code, output = session.wine("reg", "query", SCREEN_RECORD.format(2))
+    code, output = session.wine("reg", "query", SCREEN_RECORD_KEY.format(2))
     session.note(f"Screen 2: {output.strip()}")
     check(code == 0, f"no screen record for the second monitor: {output}")
     values = {m.group(1): (m.group(2), m.group(3).strip()) for m in

@@ -7,7 +7,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (DISPLAY_NAME, SAVER_CLASS, SC_CLOSE, WM_CLOSE, WM_SYSCOMMAND, case, check,  # noqa: E402
-                     check_display, display_picture, main, register_case, wait_until)
+                     check_display, display_picture, expect_end_within, main, register_case, wait_until)
 
 WS_POPUP = 0x80000000
 WS_CHILD = 0x40000000
@@ -67,16 +67,6 @@ def start_full_screen(session, switch="/s"):
     display_picture(session, SCREEN, f"full-screen{switch.replace('/', '-')}")
     time.sleep(0.5)  # the device set-up has reset the move count
     return saver, window
-
-
-def expect_end_within(session, saver, seconds, how):
-    started = time.monotonic()
-    code = session.wait_exit(saver, seconds + 2)
-    took = time.monotonic() - started
-    check(code is not None, f"{how} did not end the saver")
-    check(code == 0, f"{how}: exit code {code}, expected 0")
-    session.note(f"{how}: ended after {took:.2f} s")
-    check(took <= seconds, f"{how}: the saver took {took:.2f} s to end, more than {seconds} s")
 
 
 @case(timeout=120)

@@ -4,7 +4,8 @@
 //                 the desktop's size, a D16 depth buffer), but every device creation fails;
 //   no-direct3d   no Direct3D object at all;
 //   pass          the system's Direct3D 8 (a copy named realdx8.dll beside this file), unchanged;
-//   fail-first:N  the same, except that the first device creation on adapter N fails, as a driver refusing a mode.
+//   fail-first:N  the same, except that the first device creation on adapter N fails, as a driver refusing a mode;
+//   fail-all:N    the same, except that every device creation on adapter N fails.
 // Every CreateDevice is appended as one line to the file named by LUMIFLARE_STANDIN_RECORD:
 //   create adapter=A rect=L,T,R,B window=HWND windowed=0|1 width=W height=H format=F behavior=0xB result=0xR
 // (rect: the monitor of the adapter; width, height, format: the back buffer asked for).
@@ -138,11 +139,12 @@ class FakeDirect3D : public IDirect3D8 {
   LONG refs = 1;
 };
 
-// The system's Direct3D 8 behind a thin layer that records every device creation and can fail the first one made on
-// one adapter. The devices it hands out are the system's own.
+// The system's Direct3D 8 behind a thin layer that records every device creation and can fail the first one, or
+// every one, made on one adapter. The devices it hands out are the system's own.
 class ForwardingDirect3D final : public IDirect3D8 {
  public:
-  ForwardingDirect3D(IDirect3D8* real, int failFirstOnAdapter) : real(real), failFirstOnAdapter(failFirstOnAdapter) {}
+  ForwardingDirect3D(IDirect3D8* real, int failingAdapter, bool failEveryTime)
+      : real(real), failingAdapter(failingAdapter), failEveryTime(failEveryTime) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
     return real->QueryInterface(id, object);
@@ -192,7 +194,7 @@ class ForwardingDirect3D final : public IDirect3D8 {
   HRESULT STDMETHODCALLTYPE CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
                                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) override {
     HRESULT result;
-    if (static_cast<int>(adapter) == failFirstOnAdapter && !failedOnce) {
+    if (static_cast<int>(adapter) == failingAdapter && (failEveryTime || !failedOnce)) {
       failedOnce = true;
       if (device != nullptr) *device = nullptr;
       result = D3DERR_NOTAVAILABLE;
@@ -205,7 +207,8 @@ class ForwardingDirect3D final : public IDirect3D8 {
 
  private:
   IDirect3D8* real;
-  int failFirstOnAdapter;  // -1: none
+  int failingAdapter;  // -1: none
+  bool failEveryTime;
   bool failedOnce = false;
 };
 
@@ -234,12 +237,13 @@ FakeDirect3D creationFails(true);
 extern "C" IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
   if (StandInMode("no-direct3d")) return nullptr;
   const char* mode = StandInMode();
-  const bool pass = std::strcmp(mode, "pass") == 0;
   const bool failFirst = std::strncmp(mode, "fail-first:", 11) == 0;
-  if (pass || failFirst) {
+  const bool failAll = std::strncmp(mode, "fail-all:", 9) == 0;
+  if (std::strcmp(mode, "pass") == 0 || failFirst || failAll) {
     IDirect3D8* real = CreateRealDirect3D(sdkVersion);
     if (real == nullptr) return nullptr;
-    return new ForwardingDirect3D(real, failFirst ? std::atoi(mode + 11) : -1);
+    const int failingAdapter = failFirst ? std::atoi(mode + 11) : failAll ? std::atoi(mode + 9) : -1;
+    return new ForwardingDirect3D(real, failingAdapter, failAll);
   }
   FakeDirect3D* object = StandInMode("create-fails") ? &creationFails : &noDevice;
   object->AddRef();
