@@ -40,6 +40,8 @@ Its helpers:
 Window dicts have: hwnd, parent, pid, id, class_, text, style, exstyle, visible, rect and client (left, top, right,
 bottom in screen pixels), owner, image (static controls: a bitmap is set), foreground, kind ("window" or "child").
 Cases made from a table register themselves with register_case(name, function, timeout, label, ...).
+Checks for the cases: check_display(session, rect, label) (the scene in rect: lit water, sparks, motion; on
+display_picture, which waits for the lit water), expect_end_within(session, saver, seconds, how).
 
 Environment (set by e2e.cmake): LUMIFLARE_SAVER, LUMIFLARE_E2E_BIN (helper executables), LUMIFLARE_E2E_STANDINS
 (stand-in DLLs), LUMIFLARE_E2E_WORK (template, clones, artefacts).
