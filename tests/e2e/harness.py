@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""End-to-end harness: drives the real lumiflare.scr under Wine on a private Xvfb, as a user's system would.
+"""End-to-end harness: drives the real lumiflare.scr under Wine on a private X server, as a user's system would.
 
 Writing cases. A file tests/e2e/<group>_cases.py imports this module, defines functions decorated with
 @case(timeout=SECONDS, label="e2e") that take a Session, and ends with `main()`. cmake/windows/e2e.cmake registers
@@ -8,7 +8,9 @@ A case passes by returning, fails by raising (check() raises CaseFailure with a 
 by raising Skip. Each case is bounded: every wait below has a timeout, and ctest's TIMEOUT is the case's.
 
 A Session (one per case) owns:
-  - a private Xvfb (`screens`, optionally +xinerama) and a private Wine prefix cloned from the template prefix that
+  - a private X server: an Xvfb (`screens`, optionally +xinerama), or with two_monitors=True Xorg's dummy driver
+    showing two 800 x 600 monitors side by side (../shared/x11/two-monitors.conf; its log is xorg.log in the
+    artefacts); and a private Wine prefix cloned from the template prefix that
     the fixture test e2e.template makes once (`harness.py --make-template`; Wine draws the window frames itself
     there, as no window manager runs); the clone is removed after a pass;
   - the artefact folder build/<windows build>/e2e/artefacts/<group>.<case>/: screenshots, the saver's output, notes.
@@ -25,6 +27,8 @@ Its helpers:
   screenshot(label) -> Picture      the whole screen, kept as NN-<label>.png; Picture.crop(rect), statistics
   screenshot_scratch()              the same, not kept (for frequent sampling)
   start_preview_host(w, h)          e2e_preview_host with a w x h client: (process, its window handle)
+  use_d3d8_creation_standin(mode)   a stand-in d3d8.dll for device creation: no device, failing creations, or the
+                                    system's recording every CreateDevice (creation_records()); returns the env
   use_d3d8_standin(reset_ms, strict) the saver beside a stand-in d3d8.dll counting presents (standin_records())
                                     and asking for a device reset every reset_ms ms (0: never);
                                     standin_start_delay(): process start to Direct3DCreate8 in seconds; strict:
@@ -37,6 +41,8 @@ Its helpers:
 Window dicts have: hwnd, parent, pid, id, class_, text, style, exstyle, visible, rect and client (left, top, right,
 bottom in screen pixels), owner, image (static controls: a bitmap is set), foreground, kind ("window" or "child").
 Cases made from a table register themselves with register_case(name, function, timeout, label, ...).
+Checks for the cases: check_display(session, rect, label) (the scene in rect: lit water, sparks, motion; on
+display_picture, which waits for the lit water), expect_end_within(session, saver, seconds, how).
 
 Environment (set by e2e.cmake): LUMIFLARE_SAVER, LUMIFLARE_E2E_BIN (helper executables), LUMIFLARE_E2E_STANDINS
 (stand-in DLLs), LUMIFLARE_E2E_WORK (template, clones, artefacts).
@@ -45,6 +51,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -53,6 +60,10 @@ import traceback
 
 SAVER_CLASS = "D3DSaverWndClass"
 DISPLAY_NAME = "Lumiflare Screensaver (Demo Version)"
+# The per-screen record of a fallback mode, "Screen N" for the N-th monitor.
+SCREEN_RECORD_KEY = r"HKCU\Software\Varnok\Lumiflare Demo\Screen {}"
+# The monitors of the two-monitor server (start_two_monitor_xorg), left to right.
+TWO_MONITORS = ((0, 0, 800, 600), (800, 0, 1600, 600))
 SKIP_CODE = 77
 
 WM_CLOSE = 0x0010
@@ -103,8 +114,18 @@ def start_xvfb(screens, xinerama):
     server = subprocess.Popen(command, pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     os.close(write_end)
+    number = read_display_number(read_end)
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, number
+
+
+def read_display_number(read_end, seconds=10):
+    """The ":N" an X server started with -displayfd writes to the pipe once it takes connections ("" if it does not
+    within `seconds`); closes the pipe."""
     number = b""
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + seconds
     os.set_blocking(read_end, False)
     while time.monotonic() < deadline and not number.endswith(b"\n"):
         try:
@@ -115,10 +136,50 @@ def start_xvfb(screens, xinerama):
         except BlockingIOError:
             time.sleep(0.02)
     os.close(read_end)
-    if not number.strip():
+    return ":" + number.decode().strip() if number.strip() else ""
+
+
+def two_monitor_config():
+    """shared/x11/two-monitors.conf beside the checkout (<checkout>/../shared, as in CI)."""
+    checkout = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    path = os.path.join(os.path.dirname(checkout), "shared", "x11", "two-monitors.conf")
+    check(os.path.isfile(path), f"no two-monitor X configuration at {path} (it is kept in shared/ beside the checkout)")
+    return path
+
+
+def start_two_monitor_xorg(log_path):
+    """Xorg's dummy driver with two 800 x 600 monitors side by side (x = 0 and x = 800) on one screen: (server,
+    display). Xorg picks a free display number itself (-displayfd, under its lock files) and logs to log_path. It
+    takes an absolute -config only from root (CI runs as root). It dies with this process, however that ends."""
+    read_end, write_end = os.pipe()
+    command = ["Xorg", "-displayfd", str(write_end), "-config", two_monitor_config(), "-noreset", "-nolisten", "tcp",
+               "-logfile", log_path, "-novtswitch", "-sharevts"]
+    server = subprocess.Popen(command, pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+    os.close(write_end)
+    number = read_display_number(read_end, 30)
+    if not number:
+        stop_server(server)
+        raise CaseFailure(f"Xorg with two monitors did not start (as uid {os.getuid()}); see {log_path}")
+    return server, number
+
+
+def die_with_parent():
+    """In the child before exec: the kernel sends it SIGKILL when the harness ends, even when it is killed itself
+    (a case's timeout), so that no X server outlives its case."""
+    import ctypes
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def stop_server(server):
+    """Asks an X server to end (it then removes its lock file and socket), and kills it if it does not within 5 s."""
+    server.terminate()
+    try:
+        server.wait(timeout=5)
+    except subprocess.TimeoutExpired:
         server.kill()
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number.decode().strip()
+        server.wait(timeout=10)
 
 
 class Picture:
@@ -180,7 +241,7 @@ class Picture:
 
 
 class Session:
-    def __init__(self, name, screens=((1024, 768),), xinerama=False):
+    def __init__(self, name, screens=((1024, 768),), xinerama=False, two_monitors=False):
         self.name = name
         self.artefacts = os.path.join(work_dir(), "artefacts", name)
         shutil.rmtree(self.artefacts, ignore_errors=True)
@@ -193,7 +254,11 @@ class Session:
         self.processes = []
         self.screenshots = 0
         clone_prefix(template_dir(), self.prefix)
-        self.xvfb, self.display = start_xvfb(screens, xinerama)
+        # The X server: a private Xvfb, or with two_monitors Xorg's two monitors side by side (`screens` unused).
+        if two_monitors:
+            self.xvfb, self.display = start_two_monitor_xorg(os.path.join(self.artefacts, "xorg.log"))
+        else:
+            self.xvfb, self.display = start_xvfb(screens, xinerama)
         self.env = wine_environment(self.prefix, self.display)
         # A persistent server keeps every later Wine start short; it goes with close().
         subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -385,6 +450,27 @@ class Session:
             match = re.search(r"created since_start=([\d.]+)", stream.read())
         return float(match.group(1)) if match else None
 
+    def use_d3d8_creation_standin(self, mode):
+        """Installs the stand-in d3d8.dll of the device-creation cases (tests/e2e/helpers/d3d8_error_standin_win.cpp)
+        as the system's, with the system's own kept beside it as realdx8.dll; returns the saver's environment for
+        `mode` ("no-device", "create-fails", "no-direct3d", "pass", "fail-first:ADAPTER", "fail-all:ADAPTER").
+        creation_records() reads the device creations it recorded."""
+        path = os.path.join(self.standins, "d3d8_error", "d3d8.dll")
+        check(os.path.isfile(path), f"no stand-in at {path}")
+        system = os.path.join(self.prefix, "drive_c", "windows", "system32")
+        shutil.copyfile(os.path.join(system, "d3d8.dll"), os.path.join(system, "realdx8.dll"))
+        self.install_system_dll(path, "d3d8.dll")
+        self.creation_record = os.path.join(self.artefacts, "d3d8-creations.txt")
+        return dict(self.env, LUMIFLARE_STANDIN_D3D8=mode, LUMIFLARE_STANDIN_RECORD=self.creation_record)
+
+    def creation_records(self):
+        """The creation stand-in's CreateDevice calls as dicts: adapter, rect (its monitor), window, windowed,
+        width, height, format, behavior, result (0 for success)."""
+        if not os.path.exists(self.creation_record):
+            return []
+        with open(self.creation_record) as stream:
+            return [parse_probe_line(line) for line in stream if line.startswith("create ")]
+
     def set_windows_version(self, version):
         code, output = self.wine("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/t", "REG_SZ", "/d", version,
                                  "/f")
@@ -401,8 +487,7 @@ class Session:
                 process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 pass
-        self.xvfb.kill()
-        self.xvfb.wait(timeout=10)
+        stop_server(self.xvfb)
         if passed:
             shutil.rmtree(self.prefix, ignore_errors=True)
 
@@ -415,6 +500,48 @@ def wait_until(function, seconds, interval=0.2):
         if result or time.monotonic() >= deadline:
             return result
         time.sleep(interval)
+
+
+# Checks shared by the cases: the scene's display, the end of the saver ------------------------------------------------
+def display_picture(session, rect, label):
+    """Waits until the rectangle shows the display (lit water below, something moving); returns the last picture."""
+    def shows_display():
+        picture = session.screenshot(label).crop(rect)
+        lower = picture.crop_relative(0.0, 0.75, 1.0, 1.0)
+        # The lit water: light blue-grey, many shades (a flat fill of the host or the black window is not it).
+        return picture if lower.mean() > 25 and lower.distinct_colours() > 50 else None
+
+    picture = wait_until(shows_display, 20, interval=1.0)
+    check(picture is not None, f"{label}: no display in {rect} within 20 s (the water stays dark)")
+    return picture
+
+
+def check_display(session, rect, label):
+    """The display in rect: lit water, moving from one shot to the next, and sparks in the sky in some shot (the
+    eight rockets launch together, so the sky can be nearly dark for a moment between their bursts)."""
+    previous = display_picture(session, rect, label)
+    sparks = changed = 0.0
+    deadline = time.monotonic() + 8.0
+    while time.monotonic() < deadline and (sparks <= 0.0005 or changed <= 0.005):
+        time.sleep(0.7)
+        picture = session.screenshot(label).crop(rect)
+        sparks = max(sparks, picture.crop_relative(0.0, 0.0, 1.0, 0.5).bright_fraction(150))
+        changed = max(changed, previous.differing_fraction(picture))
+        previous = picture
+    check(sparks > 0.0005, f"{label}: no sparks in the sky within 8 s")
+    check(changed > 0.005, f"{label}: the picture did not change ({changed:.4f} of the pixels)")
+    return previous
+
+
+def expect_end_within(session, saver, seconds, how):
+    """The saver ends with exit code 0 within `seconds` of the call (`how` names the input, for the messages)."""
+    started = time.monotonic()
+    code = session.wait_exit(saver, seconds + 2)
+    took = time.monotonic() - started
+    check(code is not None, f"{how} did not end the saver")
+    check(code == 0, f"{how}: exit code {code}, expected 0")
+    session.note(f"{how}: ended after {took:.2f} s")
+    check(took <= seconds, f"{how}: the saver took {took:.2f} s to end, more than {seconds} s")
 
 
 def parse_probe_line(line):
@@ -480,18 +607,20 @@ def make_template():
 _cases = {}
 
 
-def register_case(name, function, timeout=60, label="e2e", screens=((1024, 768),), xinerama=False):
-    """Registers function(session) as the case `name` (for cases made from a table). Only the cases of the file
-    that runs count: a case file may import another for its checks without taking over that file's cases."""
+def register_case(name, function, timeout=60, label="e2e", screens=((1024, 768),), xinerama=False,
+                  two_monitors=False):
+    """Registers function(session) as the case `name` (for cases made from a table). With two_monitors the case runs
+    on Xorg's two 800 x 600 monitors side by side instead of an Xvfb (start_two_monitor_xorg). Only the cases of the
+    file that runs count: a case file may import another for its checks without taking over that file's cases."""
     if function.__module__ != "__main__":
         return
-    _cases[name] = (function, timeout, label, screens, xinerama)
+    _cases[name] = (function, timeout, label, screens, xinerama, two_monitors)
 
 
-def case(timeout=60, label="e2e", screens=((1024, 768),), xinerama=False):
+def case(timeout=60, label="e2e", screens=((1024, 768),), xinerama=False, two_monitors=False):
     """Decorator: the function(session) is the case of its own name."""
     def register(function):
-        register_case(function.__name__, function, timeout, label, screens, xinerama)
+        register_case(function.__name__, function, timeout, label, screens, xinerama, two_monitors)
         return function
 
     return register
@@ -506,15 +635,19 @@ def main():
     if arguments.make_template:
         return make_template()
     if arguments.list:
-        for name, (_, timeout, label, _, _) in _cases.items():
+        for name, (_, timeout, label, *_) in _cases.items():
             print(f"{name} {timeout} {label}")
         return 0
     if arguments.case not in _cases:
         print(f"unknown case {arguments.case}; cases: {', '.join(_cases)}")
         return 2
-    function, _, _, screens, xinerama = _cases[arguments.case]
+    function, _, _, screens, xinerama, two_monitors = _cases[arguments.case]
     group = os.path.basename(sys.argv[0]).replace("_cases.py", "")
-    session = Session(f"{group}.{arguments.case}", screens=screens, xinerama=xinerama)
+    try:
+        session = Session(f"{group}.{arguments.case}", screens=screens, xinerama=xinerama, two_monitors=two_monitors)
+    except CaseFailure as failure:  # no X server for the case, or no template prefix
+        print(f"FAILED: {failure}")
+        return 1
     passed = False
     try:
         function(session)

@@ -12,8 +12,8 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ of the imported case file in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (DISPLAY_NAME, SAVER_CLASS, SC_CLOSE, WM_SYSCOMMAND, CaseFailure, case, check,  # noqa: E402
-                     main, wait_until)
-from saver_windows_cases import SCREEN, check_display, expect_end_within, start_full_screen  # noqa: E402
+                     check_display, expect_end_within, main, wait_until)
+from saver_windows_cases import SCREEN, start_full_screen  # noqa: E402
 
 RUN_SECONDS = 60.0
 RESET_MS = 4000
