@@ -575,10 +575,17 @@ def clone_prefix(template, clone):
             shutil.copyfile(os.path.join(template, "drive_c", "windows", ini), path)
 
 
+# Names the settings make_template writes: a template made before they changed (an older build tree) is made again.
+TEMPLATE_SETTINGS = "managed-frames=N csmt=0"
+
+
 def make_template():
     template = template_dir()
-    if os.path.isfile(os.path.join(template, "system.reg")):
-        return 0
+    stamp = os.path.join(template, "lumiflare-template-settings")
+    if os.path.isfile(os.path.join(template, "system.reg")) and os.path.isfile(stamp):
+        with open(stamp, encoding="utf-8") as stamp_file:
+            if stamp_file.read().strip() == TEMPLATE_SETTINGS:
+                return 0
     shutil.rmtree(template, ignore_errors=True)
     os.makedirs(os.path.dirname(template), exist_ok=True)
     xvfb, display = start_xvfb(((1024, 768),), False)
@@ -600,7 +607,11 @@ def make_template():
     finally:
         xvfb.kill()
         xvfb.wait(timeout=10)
-    return 0 if os.path.isfile(os.path.join(template, "system.reg")) else 1
+    if not os.path.isfile(os.path.join(template, "system.reg")):
+        return 1
+    with open(stamp, "w", encoding="utf-8") as stamp_file:
+        stamp_file.write(TEMPLATE_SETTINGS + "\n")
+    return 0
 
 
 # Cases ---------------------------------------------------------------------------------------------------------------
