@@ -12,6 +12,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D fireworks over reflecting water, as a 
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 # Only what the install rules of the package's component put in; tools, tests and libraries built beside it never.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};${LUMIFLARE_PACKAGE_COMPONENT};/")
+# The values reach CPack as they stand (quotes in the description included).
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package-output)
 set(CPACK_STRIP_FILES ON)
 # Directories made for the package: 0755 whatever the builder's umask.
