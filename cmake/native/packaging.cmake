@@ -2,13 +2,16 @@
 # hack in XScreenSaver's directory of hacks, its settings file beside theirs, the manual page compressed in section
 # 6 with theirs, and the copyright file and changelog. `cmake --install` puts the same files under the prefix
 # (--prefix /usr for the package's layout); scripts/package runs CPack.
-if(TARGET lumiflare)
+set(LUMIFLARE_HACK_SETTINGS ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.xml)
+set(LUMIFLARE_MAN_PAGE ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.6)
+if(TARGET lumiflare AND NOT (EXISTS ${LUMIFLARE_HACK_SETTINGS} AND EXISTS ${LUMIFLARE_MAN_PAGE}))
+  message(WARNING "packaging: no Debian package: resources/linux/ lacks lumiflare.xml or lumiflare.6")
+elseif(TARGET lumiflare)
   include(GNUInstallDirs)
   include(${CMAKE_SOURCE_DIR}/cmake/packaging-common.cmake)
 
   set(LUMIFLARE_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
   set(LUMIFLARE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${LUMIFLARE_PACKAGE_NAME})
-  set(LUMIFLARE_MAN_PAGE ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.6)
   set(LUMIFLARE_CHANGELOG ${CMAKE_SOURCE_DIR}/packaging/debian/changelog)
 
   # The copyright file in Debian's machine-readable form: the licence text is LICENSE's, indented as a field's
@@ -35,9 +38,14 @@ if(TARGET lumiflare)
   endforeach()
   add_custom_target(lumiflare_package_files ALL DEPENDS ${LUMIFLARE_COMPRESSED_FILES})
 
+  # libepoxy reaches GLX and OpenGL by loading libGL at run time, so no symbol of the hack binds to libGL and the
+  # linker's --as-needed would drop it: dpkg-shlibdeps would then not see the one library without which the hack
+  # cannot draw. Recorded as needed, it is a dependency like the others.
+  target_link_options(lumiflare PRIVATE LINKER:--no-as-needed)
+
   install(TARGETS lumiflare RUNTIME DESTINATION ${LUMIFLARE_HACK_DIR} COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
-  install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.xml
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  install(FILES ${LUMIFLARE_HACK_SETTINGS} DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
+          COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
           COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/copyright ${LUMIFLARE_PACKAGE_FILES_DIR}/changelog.gz

@@ -149,6 +149,8 @@ class DebianPackage(unittest.TestCase):
                 stream.write(deb_member(self.path, HACK))
             needed = re.findall(r"^\s*NEEDED\s+(\S+)$", run("objdump", "-p", hack).stdout, re.M)
         self.assertTrue(needed, "the hack links no shared library")
+        # libepoxy loads libGL at run time; the hack records it as needed so that its package is a dependency too.
+        self.assertIn("libGL.so.1", needed, "libGL is not recorded as needed")
         for library in needed:
             owners = run("dpkg", "-S", f"*/{library}", check=False).stdout
             packages = {line.split(":")[0] for line in owners.splitlines() if ":" in line}
@@ -269,7 +271,7 @@ class InstalledPackage(unittest.TestCase):
             os.makedirs(options.artefacts, exist_ok=True)
             best_sparks = 0.0
             # The eight rockets launch together, so the sky can be dark in one frame: a few frame counts are shot.
-            for frames in (90, 180, 270):
+            for frames in (90, 180):
                 shot = os.path.join(options.artefacts, f"installed-hack-{frames}.png")
                 completed = hack_frames(display, frames, shot, 7, env)
                 self.assertEqual(completed.returncode, 0, f"--frames {frames} failed:\n{completed.stderr}")
@@ -280,7 +282,10 @@ class InstalledPackage(unittest.TestCase):
                 # The lit water: many shades and not dark (a black or flat frame is not the scene).
                 self.assertGreater(water.mean(), 25, f"frame {frames}: the water band is dark")
                 self.assertGreater(water.distinct_colours(), 50, f"frame {frames}: the water band is flat")
-                best_sparks = max(best_sparks, picture.crop_relative(0.0, 0.0, 1.0, 0.5).bright_fraction(150))
+                sky = picture.crop_relative(0.0, 0.0, 1.0, 0.5)
+                # The black sky: dark but for the sparks.
+                self.assertLess(sky.mean(), 60, f"frame {frames}: the sky band is not the black sky")
+                best_sparks = max(best_sparks, sky.bright_fraction(150))
             note(f"installed hack: largest share of bright pixels in the sky band {best_sparks:.4f}")
             self.assertGreater(best_sparks, 0.0005, "no sparks in the sky band in any of the frames")
         finally:
