@@ -20,18 +20,21 @@ import fcntl
 import gzip
 import io
 import os
+import pwd
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 import unittest
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from harness import Picture, start_xvfb  # noqa: E402
+from harness import Picture, start_xvfb, wait_until  # noqa: E402
 
 PACKAGE = "lumiflare"
 HACK = "/usr/libexec/xscreensaver/lumiflare"
@@ -46,6 +49,8 @@ DEB_FILES = {
 ZIP_FILES = {"lumiflare.scr", "README.txt", "LICENSE.txt"}
 # One install at a time on this machine: the install, run and removal cases of two runs must not interleave.
 INSTALL_LOCK = "/tmp/lumiflare-package-install.lock"
+# The unprivileged user that runs XScreenSaver for the check (made once, kept).
+CHECK_USER = "lumiflare-packages"
 
 options = argparse.Namespace()
 
@@ -225,6 +230,80 @@ def hack_frames(display, frames, shot, seed, env):
     return completed
 
 
+def readme_programs_entry():
+    """The programs entry that the README's install section tells users to add to ~/.xscreensaver."""
+    with open(os.path.join(ROOT, "README.md")) as stream:
+        match = re.search(r'^ +(GL: +"Lumiflare" +lumiflare --root +\\n\\)$', stream.read(), re.M)
+    if match is None:
+        raise AssertionError("README.md gives no programs entry for lumiflare")
+    return match.group(1)
+
+
+@contextlib.contextmanager
+def xscreensaver_user_home(entry):
+    """A user of the check's own (XScreenSaver runs no hack as root) and a home whose ~/.xscreensaver is what a user
+    has after following the README: the system's whole list as xscreensaver-settings writes it, with `entry` added
+    after the line "programs:", and that first entry chosen."""
+    try:
+        user = pwd.getpwnam(CHECK_USER)
+    except KeyError:
+        run("useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin",
+            CHECK_USER)
+        user = pwd.getpwnam(CHECK_USER)
+    with open("/etc/X11/app-defaults/XScreenSaver") as stream:
+        defaults = stream.read()
+    programs = re.search(r"^\*programs:.*?(?=\n\s*\n)", defaults, re.S | re.M).group(0)[1:].split("\n")
+    programs.insert(1, "  " + entry)
+    home = tempfile.mkdtemp(prefix="lumiflare-xscreensaver-")
+    try:
+        with open(os.path.join(home, ".xscreensaver"), "w") as stream:
+            stream.write("mode:\t\tone\nselected:\t0\nsplash:\t\tFalse\nlock:\t\tFalse\nfade:\t\tFalse\n"
+                         + "\n".join(programs) + "\n\n")
+        for path in (home, os.path.join(home, ".xscreensaver")):
+            os.chown(path, user.pw_uid, user.pw_gid)
+        os.chmod(home, 0o755)
+        yield user, home
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def as_user(user, env, *command, log=os.devnull):
+    with open(log, "ab") as output:
+        return subprocess.Popen(command, env=env, user=user.pw_uid, group=user.pw_gid, extra_groups=[], cwd="/",
+                                stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
+
+
+def as_user_run(user, env, *command):
+    return subprocess.run(command, env=env, user=user.pw_uid, group=user.pw_gid, extra_groups=[], cwd="/",
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=30).returncode
+
+
+def processes_of(uid, executable=None):
+    """The pids of the user's processes (those running `executable`, when given)."""
+    pids = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            if os.stat(f"/proc/{name}").st_uid != uid:
+                continue
+            if executable is None or os.readlink(f"/proc/{name}/exe") == executable:
+                pids.append(int(name))
+        except OSError:
+            continue
+    return pids
+
+
+def end_processes_of(uid):
+    """Ends what XScreenSaver left of the check's user (the check's own user runs nothing else), one by one."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        for pid in processes_of(uid):
+            with contextlib.suppress(OSError):
+                os.kill(pid, sig)
+        if wait_until(lambda: not processes_of(uid), 5):
+            return
+
+
 class InstalledPackage(unittest.TestCase):
     """The .deb installed on this machine with dpkg, used, and removed; the cases run in their numbered order."""
 
@@ -292,7 +371,53 @@ class InstalledPackage(unittest.TestCase):
             server.kill()
             server.wait()
 
-    def test_4_removal_leaves_none_of_its_files(self):
+    def test_4_xscreensaver_runs_it_from_the_readme_s_programs_entry(self):
+        if os.geteuid() != 0:
+            self.skipTest("XScreenSaver refuses to run hacks as root: the check runs it as a user of its own, which "
+                          "needs root")
+        entry = readme_programs_entry()
+        with xscreensaver_user_home(entry) as (user, home):
+            server, display = start_xvfb(((1024, 768),), False)
+            try:
+                env = {"HOME": home, "USER": user.pw_name, "LOGNAME": user.pw_name, "DISPLAY": display,
+                       "PATH": "/usr/local/bin:/usr/bin:/bin"}
+                daemon = as_user(user, env, "xscreensaver", "-no-splash", "-verbose",
+                                 log=os.path.join(options.artefacts, "xscreensaver.log"))
+                try:
+                    started = wait_until(lambda: as_user_run(user, env, "xscreensaver-command", "-time") == 0, 15)
+                    self.assertTrue(started, "xscreensaver did not start on the private display")
+                    self.assertEqual(as_user_run(user, env, "xscreensaver-command", "-activate"), 0)
+                    # XScreenSaver finds the hack by its name in its folder of hacks, as the entry gives it.
+                    hack = wait_until(lambda: processes_of(user.pw_uid, HACK), 20)
+                    self.assertTrue(hack, "xscreensaver did not run the installed hack")
+                    self.check_scene_on_screen(env)
+                finally:
+                    as_user_run(user, env, "xscreensaver-command", "-exit")
+                    wait_until(lambda: daemon.poll() is not None, 5)
+                    end_processes_of(user.pw_uid)
+                    daemon.wait(timeout=10)
+            finally:
+                server.kill()
+                server.wait()
+
+    def check_scene_on_screen(self, env):
+        """Shots of the whole screen: the lit water in every one, sparks in the sky in some (within 15 s)."""
+        sparks = 0.0
+        deadline = time.monotonic() + 15
+        shots = 0
+        while time.monotonic() < deadline and (shots < 3 or sparks <= 0.0005):
+            shots += 1
+            shot = os.path.join(options.artefacts, f"xscreensaver-{shots:02d}.png")
+            run("import", "-window", "root", shot, env=env, timeout=30)
+            picture = Picture.load(shot)
+            water = picture.crop_relative(0.0, 0.75, 1.0, 1.0)
+            if water.mean() > 25 and water.distinct_colours() > 50:
+                sparks = max(sparks, picture.crop_relative(0.0, 0.0, 1.0, 0.5).bright_fraction(150))
+            time.sleep(0.5)
+        note(f"xscreensaver: largest share of bright pixels in the sky band {sparks:.4f} in {shots} shots")
+        self.assertGreater(sparks, 0.0005, "the screen did not show the scene (lit water, sparks in the sky)")
+
+    def test_5_removal_leaves_none_of_its_files(self):
         # A plain removal, as apt remove does it: the package has no configuration files to keep, so it goes whole.
         run(*privileged("dpkg", "--remove", PACKAGE), timeout=300)
         self.assertEqual(package_state(), "not-installed", "dpkg still knows the package after dpkg --remove")
