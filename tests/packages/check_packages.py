@@ -75,13 +75,21 @@ def note(text):
         stream.write(text + "\n")
 
 
+def built_package(name):
+    """The path of the package file `name` in the packages folder; a clear failure when it is not there."""
+    path = os.path.join(options.packages, name)
+    if not os.path.isfile(path):
+        raise AssertionError(f"{path} is missing: scripts/package makes it")
+    return path
+
+
 def deb_path():
     arch = run("dpkg", "--print-architecture").stdout.strip()
-    return os.path.join(options.packages, f"{PACKAGE}_{project_version()}_{arch}.deb")
+    return built_package(f"{PACKAGE}_{project_version()}_{arch}.deb")
 
 
 def zip_path():
-    return os.path.join(options.packages, f"{PACKAGE}-{project_version()}-windows.zip")
+    return built_package(f"{PACKAGE}-{project_version()}-windows.zip")
 
 
 def deb_entries(path):
@@ -116,8 +124,6 @@ class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.path = deb_path()
-        if not os.path.isfile(cls.path):
-            raise AssertionError(f"{cls.path} is missing: scripts/package makes it")
 
     def test_lintian_reports_no_errors(self):
         completed = run("lintian", "--pedantic", "--display-info", "--tag-display-limit", "0", self.path, check=False,
@@ -201,6 +207,12 @@ def install_lock():
 def privileged(*command):
     """The command as root: directly when this is root, else through sudo without a password."""
     return list(command) if os.geteuid() == 0 else ["sudo", "-n", *command]
+
+
+def apt(action, *arguments):
+    """apt-get as root, waiting for the package database while another apt or dpkg holds it (a shared machine)."""
+    return privileged("apt-get", action, "-y", "-q", "--no-install-recommends", "-o", "DPkg::Lock::Timeout=300",
+                      *arguments)
 
 
 def can_install():
@@ -305,7 +317,8 @@ def end_processes_of(uid):
 
 
 class InstalledPackage(unittest.TestCase):
-    """The .deb installed on this machine with dpkg, used, and removed; the cases run in their numbered order."""
+    """The .deb installed on this machine with apt as the README says, used, and removed; the cases run in their
+    numbered order."""
 
     @classmethod
     def setUpClass(cls):
@@ -313,25 +326,24 @@ class InstalledPackage(unittest.TestCase):
         if not allowed:
             raise unittest.SkipTest(reason)
         cls.path = deb_path()
-        if not os.path.isfile(cls.path):
-            raise AssertionError(f"{cls.path} is missing: scripts/package makes it")
         cls.lock = install_lock()
         cls.lock.__enter__()
         cls.entries = deb_entries(cls.path)
         earlier = installed_version()
         if earlier is not None:
             note(f"lumiflare {earlier} was installed before the check (left by an earlier run?); it is replaced")
-        cls.install = run(*privileged("dpkg", "-i", cls.path), check=False, timeout=300)
+        cls.install = run(*apt("install", os.path.abspath(cls.path)), check=False, timeout=600)
 
     @classmethod
     def tearDownClass(cls):
         # Whatever happened above (a failed install leaves it unpacked), the machine is left without the package.
         if package_state() != "not-installed":
-            run(*privileged("dpkg", "--purge", PACKAGE), check=False, timeout=300)
+            run(*apt("purge", PACKAGE), check=False, timeout=600)
         cls.lock.__exit__(None, None, None)
 
-    def test_1_installs_with_dpkg_and_registers_every_file(self):
-        self.assertEqual(self.install.returncode, 0, f"dpkg -i failed:\n{self.install.stdout}{self.install.stderr}")
+    def test_1_installs_with_apt_and_registers_every_file(self):
+        self.assertEqual(self.install.returncode, 0, f"apt-get install failed:\n{self.install.stdout}"
+                         f"{self.install.stderr}")
         self.assertEqual(installed_version(), project_version())
         listed = set(run("dpkg", "-L", PACKAGE).stdout.split())
         for path in DEB_FILES:
@@ -343,8 +355,7 @@ class InstalledPackage(unittest.TestCase):
         self.assertEqual(completed.stdout.strip(), f"lumiflare {project_version()}")
 
     def test_3_installed_hack_draws_the_scene_on_a_private_display(self):
-        width, height = 1024, 768
-        server, display = start_xvfb(((width, height),), False)
+        server, display = start_xvfb(((1024, 768),), False)
         try:
             env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "XAUTHORITY")}
             os.makedirs(options.artefacts, exist_ok=True)
@@ -418,9 +429,9 @@ class InstalledPackage(unittest.TestCase):
         self.assertGreater(sparks, 0.0005, "the screen did not show the scene (lit water, sparks in the sky)")
 
     def test_5_removal_leaves_none_of_its_files(self):
-        # A plain removal, as apt remove does it: the package has no configuration files to keep, so it goes whole.
-        run(*privileged("dpkg", "--remove", PACKAGE), timeout=300)
-        self.assertEqual(package_state(), "not-installed", "dpkg still knows the package after dpkg --remove")
+        # A plain removal, not a purge: the package has no configuration files to keep, so it goes whole.
+        run(*apt("remove", PACKAGE), timeout=600)
+        self.assertEqual(package_state(), "not-installed", "dpkg still knows the package after apt-get remove")
         for mode, _, path in self.entries:
             if not mode.startswith("d"):
                 self.assertFalse(os.path.lexists(path), f"{path} is left after the removal")
@@ -436,8 +447,6 @@ class WindowsArchive(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.path = zip_path()
-        if not os.path.isfile(cls.path):
-            raise AssertionError(f"{cls.path} is missing: scripts/package makes it")
         with zipfile.ZipFile(cls.path) as archive:
             cls.names = archive.namelist()
             cls.members = {name: archive.read(name) for name in cls.names}
