@@ -4,7 +4,9 @@
   lumiflare_<version>_<arch>.deb   lintian finds no error; it holds exactly the hack, its settings file, the
                                    compressed manual page, the copyright file and the changelog; its dependencies are
                                    those of the libraries the hack links; installed, the hack draws the scene on a
-                                   private Xvfb; removed, it leaves none of its files behind.
+                                   private Xvfb, and XScreenSaver runs it from the README's programs entry;
+                                   removed, it leaves none of its files behind. `cmake --install` of the native
+                                   build puts the same files under its prefix.
   lumiflare-<version>-windows.zip  exactly lumiflare.scr, README.txt and LICENSE.txt; the saver's version resource,
                                    read under Wine the way the file's properties read it, names the product and the
                                    version.
@@ -12,7 +14,7 @@
 Installing needs root (or sudo without a password); without either those cases are skipped with a message.
 Prints one line per case and closes with "packages: N passed, N failed, N skipped"; exits 1 on a failure.
 
-  check_packages.py [--packages DIR] [--windows-build DIR] [--artefacts DIR]
+  check_packages.py [--packages DIR] [--native-build DIR] [--windows-build DIR] [--artefacts DIR]
 """
 import argparse
 import contextlib
@@ -146,6 +148,14 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual({owner for _, owner, _ in entries}, {"root/root"}, "owners")
         self.assertTrue(all(mode == "drwxr-xr-x" for mode, _, path in entries if path in directories),
                         "directory modes")
+
+    def test_cmake_install_puts_the_same_files_under_its_prefix(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            run("cmake", "--install", options.native_build, "--prefix", prefix, timeout=120)
+            installed = set()
+            for directory, _, names in os.walk(prefix):
+                installed.update(os.path.join(directory, name)[len(prefix):] for name in names)
+        self.assertEqual(installed, {path.replace("/usr/", "/", 1) for path in DEB_FILES})
 
     def test_control_names_the_version_and_the_hack_s_libraries(self):
         fields = run("dpkg-deb", "-f", self.path, "Package", "Version", "Depends").stdout
@@ -520,6 +530,7 @@ class CountingResult(unittest.TextTestResult):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--packages", default=os.path.join(ROOT, "build", "packages"))
+    parser.add_argument("--native-build", default=os.path.join(ROOT, "build", "native"))
     parser.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows"))
     parser.add_argument("--artefacts", default=os.path.join(ROOT, "build", "packages-check"))
     parser.parse_args(namespace=options)
