@@ -27,16 +27,24 @@ namespace {
 
 constexpr std::size_t kMaxOverlayCharacters = 128;  // per line; the lines hold 90 and 42 characters
 
+// Whether a shader compiled or a program linked; if not, *error gets `failure` and the object's log.
+bool Succeeded(GLuint object, GLenum status, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog,
+               const std::string& failure, std::string* error) {
+  GLint result = GL_FALSE;
+  getParameter(object, status, &result);
+  if (result == GL_TRUE) return true;
+  char log[1024] = {};
+  getLog(object, sizeof log, nullptr, log);
+  *error = failure + ": " + log;
+  return false;
+}
+
 GLuint CompileShader(GLenum kind, const char* text, const char* name, std::string* error) {
   const GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
-  GLint compiled = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-  if (compiled != GL_TRUE) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("the ") + name + " shader does not compile: " + log;
+  if (!Succeeded(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+                 std::string("the ") + name + " shader does not compile", error)) {
     glDeleteShader(shader);
     return 0;
   }
@@ -57,12 +65,8 @@ GLuint LinkProgram(const ShaderSource& source, std::string* error) {
   glLinkProgram(program);
   glDeleteShader(vertex);
   glDeleteShader(fragment);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (linked != GL_TRUE) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    *error = std::string("the ") + source.name + " program does not link: " + log;
+  if (!Succeeded(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+                 std::string("the ") + source.name + " program does not link", error)) {
     glDeleteProgram(program);
     return 0;
   }
