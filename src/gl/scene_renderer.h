@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "d3dx/d3dx_math.h"
+#include "gl/water_passes.h"
 #include "scene/scene_constants.h"
 
 class ShowScene;
@@ -73,4 +74,5 @@ class SceneRenderer {
   unsigned glyphAtlasWidth = 0, glyphAtlasHeight = 0;
   float glyphCoords[96][4] = {};
   int waterIndexCount = 0;
+  WaterTechnique waterTechnique;  // the passes of the embedded water effect
 };

@@ -122,6 +122,14 @@ D3DXMATRIX Multiply(const D3DXMATRIX& first, const D3DXMATRIX& second) {
   return product;
 }
 
+// The blend factors of the device's D3DBLEND numbers 1 to 10 (Zero ... InvDestColor); anything else is One.
+GLenum GlBlendFactor(std::uint32_t blend) {
+  static const GLenum kFactors[] = {GL_ZERO,      GL_ONE,       GL_SRC_COLOR,           GL_ONE_MINUS_SRC_COLOR,
+                                    GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+                                    GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR};
+  return blend >= 1 && blend <= 10 ? kFactors[blend - 1] : GL_ONE;
+}
+
 // Vertex attribute from an offset into the bound buffer.
 void Attribute(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride, std::size_t offset) {
   glEnableVertexAttribArray(index);
@@ -198,6 +206,18 @@ bool SceneRenderer::Create(std::string* error) {
 
   const EmbeddedTexture floor = CreateEmbeddedTexture(kPoolFloorDds, kPoolFloorDdsSize, "pool floor", error);
   floorTexture = floor.id;
+  if (!ReadWaterTechnique(reinterpret_cast<const char*>(kWaterEffectText), kWaterEffectTextSize, &waterTechnique,
+                          error)) {
+    return false;
+  }
+  for (unsigned p = 0; p < waterTechnique.passCount; ++p) {
+    const WaterPass& pass = waterTechnique.passes[p];
+    const char* sampled = pass.kind == WaterPassKind::Floor ? kFloorTextureParameter : kReflectionTextureParameter;
+    if (pass.texture != sampled) {
+      *error = "pass " + std::to_string(p) + " of the water effect samples " + pass.texture + ", not " + sampled;
+      return false;
+    }
+  }
   if (floorTexture == 0) return false;
   // The six sky faces are one picture (the same file each); one texture serves them all.
   const EmbeddedTexture sky = CreateEmbeddedTexture(kSkyFaceDds, kSkyFaceDdsSize, "sky face", error);
@@ -389,31 +409,37 @@ void SceneRenderer::DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection
 void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projection) {
   glBindVertexArray(waterArray);
   const D3DXMATRIX worldView = Multiply(scene.worldMatrix, scene.viewMatrix);
-
-  // Pass P0: the floor, opaque.
-  glUseProgram(floorProgram);
-  SetMatrix(uniforms.floorWorldView, worldView);
-  SetMatrix(uniforms.floorProjection, projection);
-  SetMatrix(uniforms.floorTransform, scene.worldMatrix);  // matDD
-  glBindTexture(GL_TEXTURE_2D, floorTexture);
-  glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
-
-  // Pass P1: the lit reflection, blended One / InvSrcAlpha over the floor.
-  glUseProgram(reflectionProgram);
-  SetMatrix(uniforms.reflectionWorldView, worldView);
-  SetMatrix(uniforms.reflectionProjection, projection);
-  SetMatrix(uniforms.reflectionLookup, ReflectionLookup(scene.cameraMatrix));  // matBK
-  // The light's direction in camera space, reversed and normalised: the direction toward the light.
-  D3DXVECTOR3 direction(kLightDirection[0], kLightDirection[1], kLightDirection[2]);
-  D3DXVECTOR3 inCamera;
-  D3DXVec3TransformNormal(&inCamera, &direction, &worldView);
-  D3DXVec3Normalize(&inCamera, &inCamera);
-  glUniform3f(uniforms.towardLight, -inCamera.x, -inCamera.y, -inCamera.z);
-  glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
-  glDisable(GL_BLEND);
+  for (unsigned p = 0; p < waterTechnique.passCount; ++p) {
+    const WaterPass& pass = waterTechnique.passes[p];
+    const D3DXMATRIX transform =
+        pass.transform == kReflectionTransformParameter ? ReflectionLookup(scene.cameraMatrix) : scene.worldMatrix;
+    if (pass.kind == WaterPassKind::Floor) {
+      glUseProgram(floorProgram);
+      SetMatrix(uniforms.floorWorldView, worldView);
+      SetMatrix(uniforms.floorProjection, projection);
+      SetMatrix(uniforms.floorTransform, transform);
+      glBindTexture(GL_TEXTURE_2D, floorTexture);
+    } else {
+      glUseProgram(reflectionProgram);
+      SetMatrix(uniforms.reflectionWorldView, worldView);
+      SetMatrix(uniforms.reflectionProjection, projection);
+      SetMatrix(uniforms.reflectionLookup, transform);
+      // The light's direction in camera space, reversed and normalised: the direction toward the light.
+      D3DXVECTOR3 direction(kLightDirection[0], kLightDirection[1], kLightDirection[2]);
+      D3DXVECTOR3 inCamera;
+      D3DXVec3TransformNormal(&inCamera, &direction, &worldView);
+      D3DXVec3Normalize(&inCamera, &inCamera);
+      glUniform3f(uniforms.towardLight, -inCamera.x, -inCamera.y, -inCamera.z);
+      glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
+    }
+    if (pass.blend) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GlBlendFactor(pass.sourceBlend), GlBlendFactor(pass.destinationBlend));
+    }
+    glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    // The effect's end puts back what its passes changed: blending is off again.
+    glDisable(GL_BLEND);
+  }
 }
 
 void SceneRenderer::DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection,
