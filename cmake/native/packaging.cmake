@@ -1,0 +1,77 @@
+# The Debian package of the hack, lumiflare_<version>_<arch>.deb, laid out as Debian's own hack packages are: the
+# hack in XScreenSaver's directory of hacks, its settings file beside theirs, the manual page compressed in section
+# 6 with theirs, and the copyright file and changelog. `cmake --install` puts the same files under the prefix
+# (--prefix /usr for the package's layout); scripts/package runs CPack.
+set(LUMIFLARE_HACK_SETTINGS ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.xml)
+set(LUMIFLARE_MAN_PAGE ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.6)
+if(TARGET lumiflare AND NOT (EXISTS ${LUMIFLARE_HACK_SETTINGS} AND EXISTS ${LUMIFLARE_MAN_PAGE}))
+  message(WARNING "packaging: no Debian package: resources/linux/ lacks lumiflare.xml or lumiflare.6")
+elseif(TARGET lumiflare)
+  include(GNUInstallDirs)
+  include(${CMAKE_SOURCE_DIR}/cmake/packaging-common.cmake)
+
+  set(LUMIFLARE_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+  set(LUMIFLARE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${LUMIFLARE_PACKAGE_NAME})
+  set(LUMIFLARE_CHANGELOG ${CMAKE_SOURCE_DIR}/packaging/debian/changelog)
+
+  # The copyright file in Debian's machine-readable form: the licence text is LICENSE's, indented as a field's
+  # continuation lines (an empty line becomes " .").
+  file(READ ${CMAKE_SOURCE_DIR}/LICENSE license_text)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+  string(FIND "${license_text}" "Permission is hereby granted" permission_start)
+  string(SUBSTRING "${license_text}" ${permission_start} -1 license_body)
+  string(STRIP "${license_body}" license_body)
+  string(REPLACE "\n\n" "\n.\n" license_body "${license_body}")
+  string(REPLACE "\n" "\n " LUMIFLARE_LICENSE_BODY " ${license_body}")
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/copyright.in ${LUMIFLARE_PACKAGE_FILES_DIR}/copyright @ONLY)
+
+  # Manual page and changelog compressed as Debian wants them: maximal compression, no name or time stamp inside.
+  set(LUMIFLARE_COMPRESSED_FILES "")
+  foreach(source ${LUMIFLARE_MAN_PAGE} ${LUMIFLARE_CHANGELOG})
+    get_filename_component(name ${source} NAME)
+    set(compressed ${LUMIFLARE_PACKAGE_FILES_DIR}/${name}.gz)
+    add_custom_command(OUTPUT ${compressed}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${LUMIFLARE_PACKAGE_FILES_DIR}/${name}
+                       COMMAND gzip -9nf ${LUMIFLARE_PACKAGE_FILES_DIR}/${name}
+                       DEPENDS ${source} VERBATIM)
+    list(APPEND LUMIFLARE_COMPRESSED_FILES ${compressed})
+  endforeach()
+  add_custom_target(lumiflare_package_files ALL DEPENDS ${LUMIFLARE_COMPRESSED_FILES})
+
+  # libepoxy reaches GLX and OpenGL by loading libGL at run time, so no symbol of the hack binds to libGL and the
+  # linker's --as-needed would drop it: dpkg-shlibdeps would then not see the one library without which the hack
+  # cannot draw. Recorded as needed, it is a dependency like the others.
+  target_link_options(lumiflare PRIVATE LINKER:--no-as-needed)
+
+  install(TARGETS lumiflare RUNTIME DESTINATION ${LUMIFLARE_HACK_DIR} COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  install(FILES ${LUMIFLARE_HACK_SETTINGS} DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
+          COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+          COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/copyright ${LUMIFLARE_PACKAGE_FILES_DIR}/changelog.gz
+          DESTINATION ${LUMIFLARE_DOC_DIR} COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+
+  set(CPACK_GENERATOR DEB)
+  # The version has no Debian revision: a native package, whose changelog is changelog.gz.
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_NAME ${LUMIFLARE_PACKAGE_NAME})
+  set(LUMIFLARE_PACKAGE_MAINTAINER "The Lumiflare developers <developers@lumiflare.example.org>"
+      CACHE STRING "The Maintainer field of the Debian package")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${LUMIFLARE_PACKAGE_MAINTAINER})
+  set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The libraries the hack links decide the dependencies: dpkg-shlibdeps reads them from the binary.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # A hack needs a screen saver to run it; XScreenSaver is the one whose layout the package follows.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
+  # The synopsis is the summary; this is the long description under it.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lumiflare draws a real-time 3D fireworks show: eight rockets rise from a line
+far ahead of the camera, burst into nine patterns of glowing sparks, fade and
+relaunch, over an animated water surface that shows the pool floor through its
+waves and reflects the sky and the sparks.
+
+It is a hack for XScreenSaver, drawn with OpenGL (Mesa's software renderer
+will do). To choose it in xscreensaver-settings, add the entry
+\"lumiflare --root\" to the programs list in ~/.xscreensaver.")
+  include(CPack)
+endif()
