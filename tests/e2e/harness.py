@@ -39,41 +39,24 @@ Cases made from a table register themselves with register_case(name, function, t
 
 Environment (set by e2e.cmake): LUMIFLARE_SAVER, LUMIFLARE_E2E_BIN (helper executables), LUMIFLARE_E2E_STANDINS
 (stand-in DLLs), LUMIFLARE_E2E_WORK (template, clones, artefacts).
+What needs no Wine (the display, pictures, input, waits, picture checks, the case runner) is in display.py.
 """
-import argparse
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
-import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from display import (SKIP_CODE, CaseFailure, DisplaySession, Picture, Skip, case, check,  # noqa: E402,F401
+                     register_case, run_cases, start_xvfb, wait_until, work_dir)
 
 SAVER_CLASS = "D3DSaverWndClass"
 DISPLAY_NAME = "Lumiflare Screensaver (Demo Version)"
-SKIP_CODE = 77
-
 WM_CLOSE = 0x0010
 WM_SYSCOMMAND = 0x0112
 SC_CLOSE = 0xF060
-
-
-class CaseFailure(AssertionError):
-    pass
-
-
-class Skip(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise CaseFailure(message)
-
-
-def work_dir():
-    return os.environ.get("LUMIFLARE_E2E_WORK") or os.path.join(os.getcwd(), "e2e")
 
 
 def template_dir():
@@ -92,107 +75,16 @@ def wine_environment(prefix, display, overrides=""):
     return env
 
 
-def start_xvfb(screens, xinerama):
-    read_end, write_end = os.pipe()
-    command = ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"]
-    for index, (width, height) in enumerate(screens):
-        command += ["-screen", str(index), f"{width}x{height}x24"]
-    if xinerama:
-        command.append("+xinerama")
-    server = subprocess.Popen(command, pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 10
-    os.set_blocking(read_end, False)
-    while time.monotonic() < deadline and not number.endswith(b"\n"):
-        try:
-            chunk = os.read(read_end, 16)
-            if chunk == b"":
-                break
-            number += chunk
-        except BlockingIOError:
-            time.sleep(0.02)
-    os.close(read_end)
-    if not number.strip():
-        server.kill()
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number.decode().strip()
-
-
-class Picture:
-    """An RGB image read from a screenshot (via ImageMagick's PPM output)."""
-
-    def __init__(self, width, height, data, path=None):
-        self.width, self.height, self.data, self.path = width, height, data, path
-
-    @staticmethod
-    def load(path, rect=None):
-        command = ["convert", path]
-        if rect is not None:
-            left, top, right, bottom = rect
-            command += ["-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage"]
-        output = subprocess.run(command + ["ppm:-"], capture_output=True, check=True, timeout=30).stdout
-        match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", output)
-        width, height = int(match.group(1)), int(match.group(2))
-        return Picture(width, height, output[match.end():match.end() + width * height * 3], path)
-
-    def crop(self, rect):
-        """The part (left, top, right, bottom) of this picture, clipped to it."""
-        left, top = max(rect[0], 0), max(rect[1], 0)
-        right, bottom = min(rect[2], self.width), min(rect[3], self.height)
-        rows = [self.data[(y * self.width + left) * 3:(y * self.width + right) * 3] for y in range(top, bottom)]
-        return Picture(max(right - left, 0), max(bottom - top, 0), b"".join(rows), self.path)
-
-    def crop_relative(self, left, top, right, bottom):
-        """The part given in fractions (0..1) of the width and height."""
-        return self.crop((int(left * self.width), int(top * self.height), int(right * self.width),
-                          int(bottom * self.height)))
-
-    def pixel(self, x, y):
-        offset = (y * self.width + x) * 3
-        return tuple(self.data[offset:offset + 3])
-
-    def mean(self):
-        return sum(self.data) / max(len(self.data), 1)
-
-    def fraction(self, predicate):
-        """The share of pixels (r, g, b) for which predicate holds."""
-        count = 0
-        for offset in range(0, len(self.data), 3):
-            if predicate(self.data[offset], self.data[offset + 1], self.data[offset + 2]):
-                count += 1
-        return count / max(self.width * self.height, 1)
-
-    def bright_fraction(self, level=160):
-        return self.fraction(lambda r, g, b: max(r, g, b) >= level)
-
-    def distinct_colours(self):
-        return len({self.data[o:o + 3] for o in range(0, len(self.data), 3)})
-
-    def differing_fraction(self, other, tolerance=24):
-        count = 0
-        for offset in range(0, min(len(self.data), len(other.data)), 3):
-            if max(abs(self.data[offset + k] - other.data[offset + k]) for k in range(3)) > tolerance:
-                count += 1
-        return count / max(self.width * self.height, 1)
-
-
-class Session:
+class Session(DisplaySession):
     def __init__(self, name, screens=((1024, 768),), xinerama=False):
-        self.name = name
-        self.artefacts = os.path.join(work_dir(), "artefacts", name)
-        shutil.rmtree(self.artefacts, ignore_errors=True)
-        os.makedirs(self.artefacts)
         self.prefix = os.path.join(work_dir(), "prefixes", name)
         self.saver = os.environ.get("LUMIFLARE_SAVER", "lumiflare.scr")
         self.bin = os.environ.get("LUMIFLARE_E2E_BIN", os.path.join(work_dir(), "bin"))
         self.standins = os.environ.get("LUMIFLARE_E2E_STANDINS", os.path.join(work_dir(), "standins"))
         self.overrides = ""
-        self.processes = []
-        self.screenshots = 0
+        # The prefix before the display: without a template nothing is left running.
         clone_prefix(template_dir(), self.prefix)
-        self.xvfb, self.display = start_xvfb(screens, xinerama)
+        super().__init__(name, screens, xinerama)
         self.env = wine_environment(self.prefix, self.display)
         # A persistent server keeps every later Wine start short; it goes with close().
         subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -236,17 +128,6 @@ class Session:
         check(handle is not None, "the preview host did not report its window")
         return process, handle
 
-    @staticmethod
-    def wait_exit(process, seconds):
-        try:
-            return process.wait(timeout=seconds)
-        except subprocess.TimeoutExpired:
-            return None
-
-    @staticmethod
-    def alive(process):
-        return process.poll() is None
-
     # What the system reports -------------------------------------------------------------------------------------
     def probe(self, *args):
         code, output = self.wine(os.path.join(self.bin, "e2e_probe.exe"), *args)
@@ -280,48 +161,9 @@ class Session:
     def activate_other(self, milliseconds=1500):
         return self.probe("activate", str(milliseconds))
 
-    # Input ---------------------------------------------------------------------------------------------------------
-    def xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=20, stdout=subprocess.DEVNULL)
-
-    def key(self, *names):
-        for name in names:
-            self.xdotool("key", name)
-            time.sleep(0.15)
-
-    def click(self, x, y, button=1):
-        self.xdotool("mousemove", str(x), str(y))
-        time.sleep(0.2)
-        self.xdotool("click", str(button))
-
-    def move(self, x, y):
-        self.xdotool("mousemove", str(x), str(y))
-
-    # Output --------------------------------------------------------------------------------------------------------
-    def screenshot(self, label):
-        self.screenshots += 1
-        path = os.path.join(self.artefacts, f"{self.screenshots:02d}-{label}.png")
-        before = time.monotonic()
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # The moment the picture shows, as well as it can be known: the middle of the capture.
-        self.last_capture_time = (before + time.monotonic()) / 2
-        return Picture.load(path)
-
-    def screenshot_scratch(self):
-        """A screenshot that is not kept (overwritten by the next), for frequent sampling."""
-        path = os.path.join(self.artefacts, "scratch.png")
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return Picture.load(path)
-
     def registry_has(self, key):
         code, _ = self.wine("reg", "query", key)
         return code == 0
-
-    def note(self, text):
-        with open(os.path.join(self.artefacts, "notes.txt"), "a") as stream:
-            stream.write(f"{time.strftime('%H:%M:%S')} {text}\n")
 
     # Prefix set-up -------------------------------------------------------------------------------------------------
     def install_system_dll(self, path, name):
@@ -377,25 +219,9 @@ class Session:
                 process.kill()
         subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=30)
-        for process in self.processes:
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                pass
-        self.xvfb.kill()
-        self.xvfb.wait(timeout=10)
+        super().close(passed)
         if passed:
             shutil.rmtree(self.prefix, ignore_errors=True)
-
-
-def wait_until(function, seconds, interval=0.2):
-    """Calls function until it returns something truthy or `seconds` pass; returns the last result."""
-    deadline = time.monotonic() + seconds
-    while True:
-        result = function()
-        if result or time.monotonic() >= deadline:
-            return result
-        time.sleep(interval)
 
 
 def parse_probe_line(line):
@@ -457,61 +283,10 @@ def make_template():
     return 0 if os.path.isfile(os.path.join(template, "system.reg")) else 1
 
 
-# Cases ---------------------------------------------------------------------------------------------------------------
-_cases = {}
-
-
-def register_case(name, function, timeout=60, label="e2e", screens=((1024, 768),), xinerama=False):
-    """Registers function(session) as the case `name` (for cases made from a table)."""
-    _cases[name] = (function, timeout, label, screens, xinerama)
-
-
-def case(timeout=60, label="e2e", screens=((1024, 768),), xinerama=False):
-    """Decorator: the function(session) is the case of its own name."""
-    def register(function):
-        register_case(function.__name__, function, timeout, label, screens, xinerama)
-        return function
-
-    return register
-
-
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--list", action="store_true")
-    parser.add_argument("--case")
-    parser.add_argument("--make-template", action="store_true")
-    arguments = parser.parse_args()
-    if arguments.make_template:
+    if sys.argv[1:] == ["--make-template"]:
         return make_template()
-    if arguments.list:
-        for name, (_, timeout, label, _, _) in _cases.items():
-            print(f"{name} {timeout} {label}")
-        return 0
-    if arguments.case not in _cases:
-        print(f"unknown case {arguments.case}; cases: {', '.join(_cases)}")
-        return 2
-    function, _, _, screens, xinerama = _cases[arguments.case]
-    group = os.path.basename(sys.argv[0]).replace("_cases.py", "")
-    session = Session(f"{group}.{arguments.case}", screens=screens, xinerama=xinerama)
-    passed = False
-    try:
-        function(session)
-        passed = True
-        print(f"passed; artefacts in {session.artefacts}")
-        return 0
-    except Skip as skip:
-        passed = True
-        print(f"skipped: {skip}")
-        return SKIP_CODE
-    except CaseFailure as failure:
-        print(f"FAILED: {failure}\nartefacts in {session.artefacts}")
-        return 1
-    except Exception:  # a broken harness or tool fails the case with its trace
-        traceback.print_exc()
-        print(f"artefacts in {session.artefacts}")
-        return 1
-    finally:
-        session.close(passed)
+    return run_cases(Session)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (DISPLAY_NAME, SAVER_CLASS, SC_CLOSE, WM_CLOSE, WM_SYSCOMMAND, case, check, main,  # noqa: E402
                      register_case, wait_until)
+from display import check_display, display_picture, is_yellow  # noqa: E402
 
 WS_POPUP = 0x80000000
 WS_CHILD = 0x40000000
@@ -16,40 +17,6 @@ WS_SYSMENU = 0x00080000
 WS_MINIMIZEBOX = 0x00020000
 WS_EX_TOPMOST = 0x00000008
 SCREEN = (0, 0, 1024, 768)
-
-
-def is_yellow(r, g, b):
-    return r > 180 and g > 180 and b < 90
-
-
-def display_picture(session, rect, label):
-    """Waits until the rectangle shows the display (lit water below, something moving); returns the last picture."""
-    def shows_display():
-        picture = session.screenshot(label).crop(rect)
-        lower = picture.crop_relative(0.0, 0.75, 1.0, 1.0)
-        # The lit water: light blue-grey, many shades (a flat fill of the host or the black window is not it).
-        return picture if lower.mean() > 25 and lower.distinct_colours() > 50 else None
-
-    picture = wait_until(shows_display, 20, interval=1.0)
-    check(picture is not None, f"{label}: no display in {rect} within 20 s (the water stays dark)")
-    return picture
-
-
-def check_display(session, rect, label):
-    """The display in rect: lit water, moving from one shot to the next, and sparks in the sky in some shot (the
-    eight rockets launch together, so the sky can be nearly dark for a moment between their bursts)."""
-    previous = display_picture(session, rect, label)
-    sparks = changed = 0.0
-    deadline = time.monotonic() + 8.0
-    while time.monotonic() < deadline and (sparks <= 0.0005 or changed <= 0.005):
-        time.sleep(0.7)
-        picture = session.screenshot(label).crop(rect)
-        sparks = max(sparks, picture.crop_relative(0.0, 0.0, 1.0, 0.5).bright_fraction(150))
-        changed = max(changed, previous.differing_fraction(picture))
-        previous = picture
-    check(sparks > 0.0005, f"{label}: no sparks in the sky within 8 s")
-    check(changed > 0.005, f"{label}: the picture did not change ({changed:.4f} of the pixels)")
-    return previous
 
 
 # The test window -----------------------------------------------------------------------------------------------------
