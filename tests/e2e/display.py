@@ -34,9 +34,11 @@ def work_dir():
     return os.environ.get("LUMIFLARE_E2E_WORK") or os.path.join(os.getcwd(), "e2e")
 
 
-def start_xvfb(screens, xinerama):
+def start_xvfb(screens, xinerama, run_as=()):
+    """A private Xvfb on a free display number: (process, ":N"). run_as: a command prefix such as setpriv's that
+    runs the server as another user."""
     read_end, write_end = os.pipe()
-    command = ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"]
+    command = [*run_as, "Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"]
     for index, (width, height) in enumerate(screens):
         command += ["-screen", str(index), f"{width}x{height}x24"]
     if xinerama:
@@ -133,6 +135,7 @@ def wait_until(function, seconds, interval=0.2):
 class DisplaySession:
     """One case's private Xvfb (`screens`, optionally +xinerama), its artefact folder
     <work>/artefacts/<group>.<case>/ (screenshots, output, notes.txt) and the processes it started."""
+    run_as = ()  # a command prefix for the display server (see start_xvfb); a subclass sets it before __init__
 
     def __init__(self, name, screens=((1024, 768),), xinerama=False):
         self.name = name
@@ -141,7 +144,7 @@ class DisplaySession:
         os.makedirs(self.artefacts)
         self.processes = []
         self.screenshots = 0
-        self.xvfb, self.display = start_xvfb(screens, xinerama)
+        self.xvfb, self.display = start_xvfb(screens, xinerama, self.run_as)
         self.env = dict(os.environ, DISPLAY=self.display)
 
     @staticmethod
@@ -277,7 +280,11 @@ def run_cases(session_class, arguments=None):
         return 2
     function, _, _, screens, xinerama = _cases[arguments.case]
     group = re.sub(r"(_cases)?\.py$", "", os.path.basename(sys.argv[0]))
-    session = session_class(f"{group}.{arguments.case}", screens=screens, xinerama=xinerama)
+    try:
+        session = session_class(f"{group}.{arguments.case}", screens=screens, xinerama=xinerama)
+    except Skip as skip:  # what the session needs is missing here
+        print(f"skipped: {skip}")
+        return SKIP_CODE
     passed = False
     try:
         function(session)

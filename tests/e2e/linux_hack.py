@@ -9,7 +9,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display import Picture, case, check, check_display, display_picture, is_yellow, register_case, run_cases  # noqa: E402
+from display import (Picture, case, check, check_display, display_picture, is_yellow, register_case,  # noqa: E402
+                     run_cases)
 from linux_session import LABEL, LinuxSession  # noqa: E402
 
 TITLE = "Lumiflare"

@@ -70,10 +70,10 @@ class LinuxSession(DisplaySession):
     def __init__(self, name, screens=((1024, 768),), xinerama=False):
         self.hack = hack_path()
         self.bin = os.environ.get("LUMIFLARE_E2E_BIN", os.path.join(work_dir(), "bin"))
-        check(os.access(self.hack, os.X_OK), f"no Linux hack at {self.hack} (LUMIFLARE_LINUX_HACK)")
         super().__init__(name, screens, xinerama)
 
     def start_hack(self, *options, env=None, label="hack"):
+        check(os.access(self.hack, os.X_OK), f"no Linux hack at {self.hack} (LUMIFLARE_LINUX_HACK)")
         self.note(f"lumiflare {' '.join(options) or '(no option)'}")
         log = open(os.path.join(self.artefacts, f"{label}.log"), "ab")
         process = subprocess.Popen([self.hack, *options], env=env or self.env, stdin=subprocess.DEVNULL, stdout=log,
