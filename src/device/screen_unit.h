@@ -4,9 +4,9 @@
 #include <windows.h>
 #include <d3d8.h>
 
+#include "device/stats_lines.h"
+
 constexpr unsigned kMaxScreenUnits = 9;
-constexpr unsigned kDeviceStatsLength = 90;
-constexpr unsigned kFrameStatsLength = 42;
 
 struct ScreenUnit {
   DWORD adapterIndex;

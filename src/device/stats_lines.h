@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// Sizes of the two lines, with the terminator.
+constexpr unsigned kDeviceStatsLength = 90;
+constexpr unsigned kFrameStatsLength = 42;
+
 // Composes e.g. "HAL (pure hw vp): <adapter description>" or "SW (sw vp)" into `line` (size bytes with the NUL).
 // Only a HAL device names its adapter; a description too long for the line is cut at the line's end.
 void FormatDeviceStatsLine(char* line, std::size_t size, std::int32_t deviceType, std::uint32_t behaviorFlags,

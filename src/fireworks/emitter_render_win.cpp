@@ -6,6 +6,7 @@
 
 #include "fireworks/emitter.h"
 #include "fireworks/particle_vertex.h"
+#include "fireworks/sprite_size.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ const RenderStateValue kDrawStates[] = {
     {D3DRS_SPECULARENABLE, FALSE},
     {D3DRS_POINTSPRITEENABLE, TRUE},
     {D3DRS_POINTSCALEENABLE, TRUE},
-    {D3DRS_POINTSIZE, FloatBits(0.8f)},
-    {D3DRS_POINTSIZE_MIN, FloatBits(0.0f)},
-    {D3DRS_POINTSCALE_A, FloatBits(1.0f)},
-    {D3DRS_POINTSCALE_B, FloatBits(0.0f)},
-    {D3DRS_POINTSCALE_C, FloatBits(0.1f)},
+    {D3DRS_POINTSIZE, FloatBits(kSpritePointSize)},
+    {D3DRS_POINTSIZE_MIN, FloatBits(kSpritePointSizeMin)},
+    {D3DRS_POINTSCALE_A, FloatBits(kSpriteScaleA)},
+    {D3DRS_POINTSCALE_B, FloatBits(kSpriteScaleB)},
+    {D3DRS_POINTSCALE_C, FloatBits(kSpriteScaleC)},
 };
 
 // The states most disruptive to what is drawn next are switched back after the draw; the rest stay as set.
@@ -67,9 +68,6 @@ const StageStateValue kTexturedStates[] = {
     {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
     {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
 };
-
-// The rising rocket is particles 0 and 1, which lie on the same spot.
-constexpr UINT kRisingPointCount = 2;
 
 template <std::size_t N>
 void SetRenderStates(IDirect3DDevice8* device, const RenderStateValue (&states)[N]) {
@@ -110,8 +108,7 @@ HRESULT Emitter::Render() {
   device->SetVertexShader(kParticleVertexFormat);
   // A buffer that could not be locked holds stale or undefined vertices: this emitter draws nothing this time.
   if (filled) {
-    const UINT pointCount = burst == 1 ? particleCount : kRisingPointCount;
-    device->DrawPrimitive(D3DPT_POINTLIST, 0, pointCount);
+    device->DrawPrimitive(D3DPT_POINTLIST, 0, DrawnPointCount(burst, particleCount));
   }
 
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);

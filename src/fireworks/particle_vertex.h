@@ -23,5 +23,13 @@ static_assert(sizeof(ParticleVertex) == 24, "the vertex buffer's stride is 24 by
 // truncating conversion (the "integer indefinite" 0x80000000) would.
 std::uint32_t PackParticleColor(const Particle& particle);
 
+// The rising rocket is particles 0 and 1, which lie on the same spot.
+constexpr std::uint32_t kRisingPointCount = 2;
+
+// Points an emitter draws: all of its particles once it has burst (burst 1), the two of the rocket before.
+inline std::uint32_t DrawnPointCount(std::int32_t burst, std::uint32_t particleCount) {
+  return burst == 1 ? particleCount : kRisingPointCount;
+}
+
 // Writes position and colour of count particles into count vertices, in index order; u and v are left as they are.
 void WriteParticleVertices(const Particle* particles, std::uint32_t count, ParticleVertex* vertices);

@@ -3,6 +3,8 @@
 
 #include "d3dx/d3dx_math.h"
 #include "fireworks/emitter.h"
+#include "scene/frame_update.h"
+#include "scene/scene_constants.h"
 #include "scene/unit_resources.h"
 #include "shell/saver_app.h"
 #include "water/sky_cube.h"
@@ -12,13 +14,6 @@ class TextFont;
 class ID3DXEffect;
 class ID3DXRenderToEnvMap;
 
-constexpr unsigned kEmitterCount = 8;
-constexpr unsigned kParticlesPerEmitter = 128;
-constexpr unsigned kReflectionCubeEdge = 128;  // texels per face edge
-constexpr unsigned kFirstFrameDrops = 100;
-constexpr int kRandomDropOneIn = 1500;  // a frame adds a drop when RandomNumber() % 1500 is 0 or 1
-constexpr float kWaterExtent = 200.0f;  // world units per side
-constexpr float kSkyEdge = 1000.0f;     // world units
 
 // Embedded textures (type "DDATA").
 constexpr unsigned kWaterTextureResource = 119;
@@ -46,6 +41,8 @@ class FireworksScene : public SaverApp {
 
   // Frame composition.
   HRESULT AdvanceScene();
+  // The state one frame's update advances (UpdateFrame, AdvanceSimulation).
+  FrameSimulation Simulation();
   HRESULT RenderReflection();
   HRESULT DrawScene(const D3DXMATRIX& view, bool withWater);
   D3DXMATRIX CubeFaceView(unsigned face) const;

@@ -9,6 +9,7 @@
 #include "base/random_source.h"
 #include "device/text_font.h"
 #include "scene/scene_camera.h"
+#include "scene/scene_lighting.h"
 
 FireworksScene* fireworksScene = nullptr;
 
@@ -24,8 +25,8 @@ FireworksScene::FireworksScene()
       water(),
       sky(),
       emitters(nullptr),
-      lightDirection{2.2f, -1.0f, 2.0f},
-      lightColor{1.0f, 1.0f, 1.0f, 1.0f},
+      lightDirection{kLightDirection[0], kLightDirection[1], kLightDirection[2]},
+      lightColor{kLightDiffuse[0], kLightDiffuse[1], kLightDiffuse[2], kLightDiffuse[3]},
       waterTexture(nullptr),
       skyFaceTextures{},
       reflectionCube(nullptr),

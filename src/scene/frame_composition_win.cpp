@@ -1,27 +1,33 @@
 // FireworksScene's frame: the update, the reflection cube's six faces, the scene draw per view and the overlay.
-#include "base/random_source.h"
 #include "d3dx/d3dx.h"
 #include "device/text_font.h"
 #include "scene/fireworks_scene.h"
+#include "scene/overlay_layout.h"
 #include "scene/scene_camera.h"
 
 namespace {
 
-constexpr D3DCOLOR kOverlayColour = 0xFFFFFF00;  // opaque yellow
-constexpr float kOverlayX = 2.0f;
-constexpr float kFrameLineY = 0.0f;
-constexpr float kDeviceLineY = 20.0f;
+// The update's device steps on this build: the water's step fills its vertex buffer; the cube is drawn through
+// the reflection renderer.
+class DeviceFrameHooks : public FrameUpdateHooks {
+ public:
+  explicit DeviceFrameHooks(FireworksScene& scene) : scene(scene) {}
+  void StepWater(const D3DXVECTOR3& eye) override { scene.water.Step(eye); }
+  HRESULT RenderReflection() override { return scene.RenderReflection(); }
+
+ private:
+  FireworksScene& scene;
+};
 
 }  // namespace
 
+FrameSimulation FireworksScene::Simulation() {
+  return FrameSimulation{&water, emitters, &firstFrameDone, &cameraMatrix, elapsedTime};
+}
+
 HRESULT FireworksScene::DrawFrame() {
-  if (firstFrameDone == 0) {
-    for (unsigned i = 0; i < kFirstFrameDrops; ++i) water.AddRandomDrop();
-    firstFrameDone = 1;
-  }
-  AdvanceScene();
-  // The drop shows from the next step on: this frame's vertices are already filled.
-  if (RandomNumber() % kRandomDropOneIn <= 1) water.AddRandomDrop();
+  DeviceFrameHooks hooks(*this);
+  UpdateFrame(Simulation(), hooks);
 
   const HRESULT begun = device->BeginScene();
   if (FAILED(begun)) return begun;
@@ -35,11 +41,8 @@ HRESULT FireworksScene::DrawFrame() {
 }
 
 HRESULT FireworksScene::AdvanceScene() {
-  water.Step(D3DXVECTOR3(cameraMatrix._41, cameraMatrix._42, cameraMatrix._43));
-  if (emitters != nullptr) {
-    for (unsigned i = 0; i < kEmitterCount; ++i) emitters[i].Update(elapsedTime);
-  }
-  return FAILED(RenderReflection()) ? E_FAIL : S_OK;
+  DeviceFrameHooks hooks(*this);
+  return AdvanceSimulation(Simulation(), hooks);
 }
 
 HRESULT FireworksScene::RenderReflection() {

@@ -4,6 +4,7 @@
 #include "d3dx/d3dx.h"
 #include "device/text_font.h"
 #include "scene/fireworks_scene.h"
+#include "scene/scene_lighting.h"
 #include "scene/scene_resources.h"
 
 namespace {
@@ -113,15 +114,15 @@ void FireworksScene::SetDeviceStates() {
   D3DLIGHT8 light{};
   light.Type = D3DLIGHT_DIRECTIONAL;
   light.Diffuse = {lightColor[0], lightColor[1], lightColor[2], lightColor[3]};
-  light.Specular = {1.0f, 1.0f, 1.0f, 0.0f};
+  light.Specular = {kLightSpecular[0], kLightSpecular[1], kLightSpecular[2], kLightSpecular[3]};
   light.Direction = {lightDirection[0], lightDirection[1], lightDirection[2]};
   device->SetLight(0, &light);
   device->LightEnable(0, TRUE);
 
   D3DMATERIAL8 material{};
-  material.Diffuse = {0.0f, 0.0f, 0.0f, 1.0f};
-  material.Specular = {0.5f, 0.5f, 0.5f, 0.0f};
-  material.Power = 20.0f;
+  material.Diffuse = {kMaterialDiffuse[0], kMaterialDiffuse[1], kMaterialDiffuse[2], kMaterialDiffuse[3]};
+  material.Specular = {kMaterialSpecular[0], kMaterialSpecular[1], kMaterialSpecular[2], kMaterialSpecular[3]};
+  material.Power = kMaterialPower;
   device->SetMaterial(&material);
 
   device->SetVertexShader(D3DFVF_XYZ);

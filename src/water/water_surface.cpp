@@ -103,6 +103,12 @@ void WaterSurface::StepVelocities() {
   meanHeight = sum / static_cast<float>(vertexCount);
 }
 
+void WaterSurface::StepInto(const D3DXVECTOR3& eye, WaterVertex* vertices) {
+  if (!cells) return;  // no field before InitTables: nothing to step
+  StepVelocities();
+  StepHeights(eye, vertices);
+}
+
 void WaterSurface::StepHeights(const D3DXVECTOR3& eye, WaterVertex* vertices) {
   if (!cells) return;
   const float spacing = size * kGridSpacingPerSize;

@@ -43,6 +43,9 @@ class WaterSurface {
   void StepVelocities();
   // Phase 2 advances the heights and writes vertexCount vertices (cell order) to vertices.
   void StepHeights(const D3DXVECTOR3& eye, WaterVertex* vertices);
+  // Both phases, the vertices into the caller's memory (vertexCount of them): the step of a build that uploads
+  // the vertices itself.
+  void StepInto(const D3DXVECTOR3& eye, WaterVertex* vertices);
 
   // The device half; the buffers live in the default pool and go away with every device reset.
   HRESULT SetDevice(IDirect3DDevice8* newDevice);

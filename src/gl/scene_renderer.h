@@ -1,0 +1,74 @@
+// Draws the show with OpenGL 3.3 core: the sky box, the water in its two passes, the sparks as point sprites, the
+// reflection cube re-rendered every frame at 128 texels a face, and the statistics lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "d3dx/d3dx_math.h"
+#include "scene/scene_constants.h"
+
+class ShowScene;
+struct ShaderSource;
+
+class SceneRenderer {
+ public:
+  SceneRenderer() = default;
+  ~SceneRenderer();  // needs the context still current
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // With a 3.3 core context current: programs, textures, buffers, the cube and its framebuffers, the glyphs.
+  // False with *error set.
+  bool Create(std::string* error);
+  // The size of the window drawn into, in pixels (at least 1 x 1).
+  void SetViewport(unsigned width, unsigned height);
+
+  // The water's step wrote scene.waterVertices: one buffer update.
+  void UploadWater(const ShowScene& scene);
+  // Uploads the particles (scene.WriteParticles() first) and draws the six faces of the reflection cube.
+  void DrawReflection(const ShowScene& scene);
+  // Draws the main view into the window's back buffer.
+  void DrawMainView(const ShowScene& scene);
+  // The two statistics lines at their places over the frame.
+  void DrawOverlay(const char* frameLine, const char* rendererLine);
+  // The back buffer as RGB rows, top row first.
+  void ReadBackBuffer(std::vector<std::uint8_t>* rgb) const;
+
+  // GL_RENDERER of the context.
+  std::string RendererName() const;
+  unsigned width() const { return viewportWidth; }
+  unsigned height() const { return viewportHeight; }
+
+ private:
+  void DrawScene(const ShowScene& scene, const D3DXMATRIX& view, bool withWater, bool cubeFace);
+  void DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection);
+  void DrawWater(const ShowScene& scene, const D3DXMATRIX& projection);
+  void DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection, float targetHeight,
+                  bool cubeFace);
+
+  unsigned viewportWidth = 1;
+  unsigned viewportHeight = 1;
+  float pointSizeMax = 64.0f;
+
+  unsigned skyProgram = 0, floorProgram = 0, reflectionProgram = 0, spriteProgram = 0, textProgram = 0;
+  // Uniform locations, looked up once.
+  struct {
+    int skyViewProjection, floorWorldView, floorProjection, floorTransform;
+    int reflectionWorldView, reflectionProjection, reflectionLookup, towardLight, lightDiffuse, lightSpecular,
+        materialSpecular, materialPower;
+    int spriteWorldView, spriteProjection, spriteViewportHeight, pointScale, pointSizeRange;
+    int textViewportSize;
+  } uniforms = {};
+  unsigned floorTexture = 0, skyTexture = 0, flareTexture = 0, glyphTexture = 0;
+  unsigned reflectionCube = 0, cubeDepth = 0;
+  unsigned cubeFramebuffers[6] = {};
+  unsigned skyArray = 0, skyBuffer = 0;
+  unsigned waterArray = 0, waterBuffer = 0, waterIndices = 0;
+  unsigned sparkArray = 0, sparkBuffer = 0;
+  unsigned textArray = 0, textBuffer = 0;
+  unsigned glyphAtlasWidth = 0, glyphAtlasHeight = 0;
+  float glyphCoords[96][4] = {};
+  int waterIndexCount = 0;
+};

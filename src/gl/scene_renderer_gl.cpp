@@ -1,0 +1,460 @@
+// Draws the show with OpenGL 3.3 core, pass by pass as the Windows scene draws it with Direct3D's fixed function.
+#include "gl/scene_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "fireworks/particle_vertex.h"
+#include "fireworks/sprite_size.h"
+#include "gl/embedded_files.h"
+#include "gl/gl_conventions.h"
+#include "gl/glyph_atlas.h"
+#include "gl/shader_sources.h"
+#include "gl/show_scene.h"
+#include "gl/texture_levels.h"
+#include "scene/overlay_layout.h"
+#include "scene/scene_camera.h"
+#include "scene/scene_lighting.h"
+#include "scene/scene_resources.h"
+#include "water/sky_cube.h"
+#include "water/water_spiral.h"
+#include "water/water_surface.h"
+
+namespace {
+
+constexpr std::size_t kMaxOverlayCharacters = 128;  // per line; the lines hold 90 and 42 characters
+
+GLuint CompileShader(GLenum kind, const char* text, const char* name, std::string* error) {
+  const GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint compiled = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  if (compiled != GL_TRUE) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    *error = std::string("the ") + name + " shader does not compile: " + log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint LinkProgram(const ShaderSource& source, std::string* error) {
+  const GLuint vertex = CompileShader(GL_VERTEX_SHADER, source.vertex, source.name, error);
+  if (vertex == 0) return 0;
+  const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, source.fragment, source.name, error);
+  if (fragment == 0) {
+    glDeleteShader(vertex);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    *error = std::string("the ") + source.name + " program does not link: " + log;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+// A texture sampler bound to unit 0 for the program's one sampler.
+void BindSamplerUnit(GLuint program, const char* sampler) {
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, sampler), 0);
+}
+
+// An embedded DDS file as a 2D texture with its full mip chain, filtered linearly with the nearest mip level
+// (minify and magnify linear, mip point), wrapping.
+GLuint CreateEmbeddedTexture(const unsigned char* data, std::size_t size, const char* name, std::string* error) {
+  std::vector<TextureLevel> levels;
+  std::string why;
+  if (!DecodeTextureLevels(data, size, &levels, &why)) {
+    *error = std::string("the embedded texture ") + name + " is refused: " + why;
+    return 0;
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  for (std::size_t level = 0; level < levels.size(); ++level) {
+    // ARGB words in memory are the bytes B, G, R, A.
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, static_cast<GLsizei>(levels[level].width),
+                 static_cast<GLsizei>(levels[level].height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 levels[level].texels.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  return texture;
+}
+
+void SetMatrix(GLint location, const D3DXMATRIX& matrix) { glUniformMatrix4fv(location, 1, GL_FALSE, &matrix._11); }
+
+D3DXMATRIX Multiply(const D3DXMATRIX& first, const D3DXMATRIX& second) {
+  D3DXMATRIX product;
+  D3DXMatrixMultiply(&product, &first, &second);
+  return product;
+}
+
+// Vertex attribute from an offset into the bound buffer.
+void Attribute(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride, std::size_t offset) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, size, type, normalised, stride, reinterpret_cast<const void*>(offset));
+}
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+  const GLuint programs[] = {skyProgram, floorProgram, reflectionProgram, spriteProgram, textProgram};
+  for (GLuint program : programs) {
+    if (program != 0) glDeleteProgram(program);
+  }
+  const GLuint textures[] = {floorTexture, skyTexture, flareTexture, glyphTexture, reflectionCube};
+  for (GLuint texture : textures) {
+    if (texture != 0) glDeleteTextures(1, &texture);
+  }
+  if (cubeFramebuffers[0] != 0) glDeleteFramebuffers(kCubeFaceCount, cubeFramebuffers);
+  if (cubeDepth != 0) glDeleteRenderbuffers(1, &cubeDepth);
+  const GLuint buffers[] = {skyBuffer, waterBuffer, waterIndices, sparkBuffer, textBuffer};
+  for (GLuint buffer : buffers) {
+    if (buffer != 0) glDeleteBuffers(1, &buffer);
+  }
+  const GLuint arrays[] = {skyArray, waterArray, sparkArray, textArray};
+  for (GLuint array : arrays) {
+    if (array != 0) glDeleteVertexArrays(1, &array);
+  }
+}
+
+bool SceneRenderer::Create(std::string* error) {
+  skyProgram = LinkProgram(kSkyShader, error);
+  floorProgram = skyProgram != 0 ? LinkProgram(kFloorShader, error) : 0;
+  reflectionProgram = floorProgram != 0 ? LinkProgram(kReflectionShader, error) : 0;
+  spriteProgram = reflectionProgram != 0 ? LinkProgram(kSpriteShader, error) : 0;
+  textProgram = spriteProgram != 0 ? LinkProgram(kTextShader, error) : 0;
+  if (textProgram == 0) return false;
+  BindSamplerUnit(skyProgram, "faceTexture");
+  BindSamplerUnit(floorProgram, "floorTexture");
+  BindSamplerUnit(reflectionProgram, "reflectionCube");
+  BindSamplerUnit(spriteProgram, "flareTexture");
+  BindSamplerUnit(textProgram, "glyphTexture");
+  uniforms.skyViewProjection = glGetUniformLocation(skyProgram, "viewProjection");
+  uniforms.floorWorldView = glGetUniformLocation(floorProgram, "worldView");
+  uniforms.floorProjection = glGetUniformLocation(floorProgram, "projection");
+  uniforms.floorTransform = glGetUniformLocation(floorProgram, "floorTransform");
+  uniforms.reflectionWorldView = glGetUniformLocation(reflectionProgram, "worldView");
+  uniforms.reflectionProjection = glGetUniformLocation(reflectionProgram, "projection");
+  uniforms.reflectionLookup = glGetUniformLocation(reflectionProgram, "reflectionLookup");
+  uniforms.towardLight = glGetUniformLocation(reflectionProgram, "towardLight");
+  uniforms.lightDiffuse = glGetUniformLocation(reflectionProgram, "lightDiffuse");
+  uniforms.lightSpecular = glGetUniformLocation(reflectionProgram, "lightSpecular");
+  uniforms.materialSpecular = glGetUniformLocation(reflectionProgram, "materialSpecular");
+  uniforms.materialPower = glGetUniformLocation(reflectionProgram, "materialPower");
+  uniforms.spriteWorldView = glGetUniformLocation(spriteProgram, "worldView");
+  uniforms.spriteProjection = glGetUniformLocation(spriteProgram, "projection");
+  uniforms.spriteViewportHeight = glGetUniformLocation(spriteProgram, "viewportHeight");
+  uniforms.pointScale = glGetUniformLocation(spriteProgram, "pointScale");
+  uniforms.pointSizeRange = glGetUniformLocation(spriteProgram, "pointSizeRange");
+  uniforms.textViewportSize = glGetUniformLocation(textProgram, "viewportSize");
+
+  // The constants of the light, the material and the sprites' size rule.
+  glUseProgram(reflectionProgram);
+  glUniform3fv(uniforms.lightDiffuse, 1, kLightDiffuse);
+  glUniform3fv(uniforms.lightSpecular, 1, kLightSpecular);
+  glUniform3fv(uniforms.materialSpecular, 1, kMaterialSpecular);
+  glUniform1f(uniforms.materialPower, kMaterialPower);
+  GLfloat pointRange[2] = {1.0f, 64.0f};
+  glGetFloatv(GL_POINT_SIZE_RANGE, pointRange);
+  pointSizeMax = pointRange[1];
+  glUseProgram(spriteProgram);
+  glUniform4f(uniforms.pointScale, kSpritePointSize, kSpriteScaleA, kSpriteScaleB, kSpriteScaleC);
+  glUniform2f(uniforms.pointSizeRange, kSpritePointSizeMin, pointSizeMax);
+
+  floorTexture = CreateEmbeddedTexture(kPoolFloorDds, kPoolFloorDdsSize, "pool floor", error);
+  if (floorTexture == 0) return false;
+  // The six sky faces are one picture (the same file each); one texture serves them all.
+  skyTexture = CreateEmbeddedTexture(kSkyFaceDds, kSkyFaceDdsSize, "sky face", error);
+  if (skyTexture == 0) return false;
+  flareTexture = CreateEmbeddedTexture(kParticleFlareDds, kParticleFlareDdsSize, "particle flare", error);
+  if (flareTexture == 0) return false;
+
+  // The reflection cube: 128 texels a face, one level, with a 16-bit depth buffer shared by its six framebuffers.
+  glGenTextures(1, &reflectionCube);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
+  for (unsigned face = 0; face < kCubeFaceCount; ++face) {
+    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, kReflectionCubeEdge, kReflectionCubeEdge, 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenRenderbuffers(1, &cubeDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, cubeDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kReflectionCubeEdge, kReflectionCubeEdge);
+  glGenFramebuffers(kCubeFaceCount, cubeFramebuffers);
+  for (unsigned face = 0; face < kCubeFaceCount; ++face) {
+    glBindFramebuffer(GL_FRAMEBUFFER, cubeFramebuffers[face]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face,
+                           reflectionCube, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, cubeDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      *error = "the reflection cube cannot be drawn into (incomplete framebuffer)";
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return false;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  // The sky: the six faces of the 1000-unit cube, four strip vertices each.
+  SkyVertex skyVertices[kSkyCubeFaceCount * kSkyFaceVertexCount];
+  for (int face = 0; face < kSkyCubeFaceCount; ++face) {
+    BuildSkyFace(face, kSkyEdge, skyVertices + face * kSkyFaceVertexCount);
+  }
+  glGenVertexArrays(1, &skyArray);
+  glBindVertexArray(skyArray);
+  glGenBuffers(1, &skyBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, skyBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof skyVertices, skyVertices, GL_STATIC_DRAW);
+  Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(SkyVertex), offsetof(SkyVertex, x));
+  Attribute(1, 2, GL_FLOAT, GL_FALSE, sizeof(SkyVertex), offsetof(SkyVertex, u));
+
+  // The water: 4096 vertices rewritten every frame, the spiral strip written once.
+  glGenVertexArrays(1, &waterArray);
+  glBindVertexArray(waterArray);
+  glGenBuffers(1, &waterBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, waterBuffer);
+  glBufferData(GL_ARRAY_BUFFER, kWaterCellCount * sizeof(WaterVertex), nullptr, GL_STREAM_DRAW);
+  Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(WaterVertex), offsetof(WaterVertex, x));
+  Attribute(1, 3, GL_FLOAT, GL_FALSE, sizeof(WaterVertex), offsetof(WaterVertex, nx));
+  Attribute(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WaterVertex), offsetof(WaterVertex, diffuse));
+  Attribute(3, 2, GL_FLOAT, GL_FALSE, sizeof(WaterVertex), offsetof(WaterVertex, u));
+  std::vector<std::uint16_t> spiral(kWaterIndexCount);
+  waterIndexCount = static_cast<int>(FillWaterSpiral(spiral.data(), kWaterIndexCount, kWaterCellCount));
+  glGenBuffers(1, &waterIndices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, waterIndices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, spiral.size() * sizeof(std::uint16_t), spiral.data(), GL_STATIC_DRAW);
+
+  // The sparks: 128 points per emitter, all eight in one buffer.
+  glGenVertexArrays(1, &sparkArray);
+  glBindVertexArray(sparkArray);
+  glGenBuffers(1, &sparkBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, sparkBuffer);
+  glBufferData(GL_ARRAY_BUFFER, kEmitterCount * kParticlesPerEmitter * sizeof(ParticleVertex), nullptr,
+               GL_STREAM_DRAW);
+  Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), offsetof(ParticleVertex, x));
+  Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex), offsetof(ParticleVertex, diffuse));
+
+  // The overlay: the glyphs of the Windows font's face ("Arial" is Liberation Sans here), and a quad buffer.
+  GlyphAtlas atlas;
+  if (!BuildGlyphAtlas(kOverlayFontFace, kOverlayFontPoints, true, &atlas, error)) return false;
+  glyphAtlasWidth = atlas.width;
+  glyphAtlasHeight = atlas.height;
+  std::memcpy(glyphCoords, atlas.coords, sizeof glyphCoords);
+  glGenTextures(1, &glyphTexture);
+  glBindTexture(GL_TEXTURE_2D, glyphTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, static_cast<GLsizei>(atlas.width), static_cast<GLsizei>(atlas.height), 0,
+               GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, atlas.texels.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenVertexArrays(1, &textArray);
+  glBindVertexArray(textArray);
+  glGenBuffers(1, &textBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, textBuffer);
+  glBufferData(GL_ARRAY_BUFFER, 2 * kMaxOverlayCharacters * kFontVerticesPerCharacter * sizeof(FontVertex), nullptr,
+               GL_STREAM_DRAW);
+  Attribute(0, 2, GL_FLOAT, GL_FALSE, sizeof(FontVertex), offsetof(FontVertex, x));
+  Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FontVertex), offsetof(FontVertex, color));
+  Attribute(2, 2, GL_FLOAT, GL_FALSE, sizeof(FontVertex), offsetof(FontVertex, u));
+  glBindVertexArray(0);
+
+  // What stays the same throughout: the depth test, Gouraud shading, programmable point sizes, culling of
+  // clockwise triangles (the display's cull mode) and the one texture unit.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glActiveTexture(GL_TEXTURE0);
+  const GLenum failure = glGetError();
+  if (failure != GL_NO_ERROR) {
+    *error = "OpenGL refused the renderer's set-up (error " + std::to_string(failure) + ")";
+    return false;
+  }
+  return true;
+}
+
+void SceneRenderer::SetViewport(unsigned width, unsigned height) {
+  viewportWidth = width > 0 ? width : 1;
+  viewportHeight = height > 0 ? height : 1;
+}
+
+void SceneRenderer::UploadWater(const ShowScene& scene) {
+  glBindBuffer(GL_ARRAY_BUFFER, waterBuffer);
+  // Orphaning: the driver hands out fresh memory instead of waiting for the previous frame's draw.
+  glBufferData(GL_ARRAY_BUFFER, scene.waterVertices.size() * sizeof(WaterVertex), scene.waterVertices.data(),
+               GL_STREAM_DRAW);
+}
+
+void SceneRenderer::DrawReflection(const ShowScene& scene) {
+  glBindBuffer(GL_ARRAY_BUFFER, sparkBuffer);
+  glBufferData(GL_ARRAY_BUFFER, scene.particleVertices.size() * sizeof(ParticleVertex),
+               scene.particleVertices.data(), GL_STREAM_DRAW);
+  glViewport(0, 0, kReflectionCubeEdge, kReflectionCubeEdge);
+  // The faces are drawn upside down (rows top first, see GlClipProjection), which turns the triangles' winding.
+  glFrontFace(GL_CW);
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+  for (unsigned face = 0; face < kCubeFaceCount; ++face) {
+    glBindFramebuffer(GL_FRAMEBUFFER, cubeFramebuffers[face]);
+    DrawScene(scene, ReflectionFaceView(scene.viewMatrix, face), false, true);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glFrontFace(GL_CCW);
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
+}
+
+void SceneRenderer::DrawMainView(const ShowScene& scene) {
+  glViewport(0, 0, static_cast<GLsizei>(viewportWidth), static_cast<GLsizei>(viewportHeight));
+  DrawScene(scene, scene.viewMatrix, true, false);
+}
+
+void SceneRenderer::DrawScene(const ShowScene& scene, const D3DXMATRIX& view, bool withWater, bool cubeFace) {
+  // The screen's projection for every view, the cube faces included (they are looked up through matBK).
+  const D3DXMATRIX projection = GlClipProjection(ScreenProjection(viewportWidth, viewportHeight), cubeFace);
+  DrawSky(view, projection);
+  if (withWater) DrawWater(scene, projection);
+  DrawSparks(scene, view, projection, cubeFace ? static_cast<float>(kReflectionCubeEdge)
+                                               : static_cast<float>(viewportHeight),
+             cubeFace);
+}
+
+void SceneRenderer::DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection) {
+  // Drawn first with the depth test always passing: it rewrites every pixel's colour and depth, in place of a clear.
+  glUseProgram(skyProgram);
+  SetMatrix(uniforms.skyViewProjection, Multiply(WithoutTranslation(view), projection));
+  glBindTexture(GL_TEXTURE_2D, skyTexture);
+  glDepthFunc(GL_ALWAYS);
+  glBindVertexArray(skyArray);
+  static const GLint kFirsts[kSkyCubeFaceCount] = {0, 4, 8, 12, 16, 20};
+  static const GLsizei kCounts[kSkyCubeFaceCount] = {4, 4, 4, 4, 4, 4};
+  glMultiDrawArrays(GL_TRIANGLE_STRIP, kFirsts, kCounts, kSkyCubeFaceCount);
+  glDepthFunc(GL_LEQUAL);
+}
+
+void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projection) {
+  glBindVertexArray(waterArray);
+  const D3DXMATRIX worldView = Multiply(scene.worldMatrix, scene.viewMatrix);
+
+  // Pass P0: the floor, opaque.
+  glUseProgram(floorProgram);
+  SetMatrix(uniforms.floorWorldView, worldView);
+  SetMatrix(uniforms.floorProjection, projection);
+  SetMatrix(uniforms.floorTransform, scene.worldMatrix);  // matDD
+  glBindTexture(GL_TEXTURE_2D, floorTexture);
+  glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
+
+  // Pass P1: the lit reflection, blended One / InvSrcAlpha over the floor.
+  glUseProgram(reflectionProgram);
+  SetMatrix(uniforms.reflectionWorldView, worldView);
+  SetMatrix(uniforms.reflectionProjection, projection);
+  SetMatrix(uniforms.reflectionLookup, ReflectionLookup(scene.cameraMatrix));  // matBK
+  // The light's direction in camera space, reversed and normalised: the direction toward the light.
+  D3DXVECTOR3 direction(kLightDirection[0], kLightDirection[1], kLightDirection[2]);
+  D3DXVECTOR3 inCamera;
+  D3DXVec3TransformNormal(&inCamera, &direction, &worldView);
+  D3DXVec3Normalize(&inCamera, &inCamera);
+  glUniform3f(uniforms.towardLight, -inCamera.x, -inCamera.y, -inCamera.z);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
+  glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection,
+                               float targetHeight, bool) {
+  // Additive, weighted by the particle's alpha; no depth writes, so sparks never hide each other.
+  glUseProgram(spriteProgram);
+  SetMatrix(uniforms.spriteWorldView, Multiply(scene.worldMatrix, view));
+  SetMatrix(uniforms.spriteProjection, projection);
+  glUniform1f(uniforms.spriteViewportHeight, targetHeight);
+  glBindTexture(GL_TEXTURE_2D, flareTexture);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(sparkArray);
+  GLint firsts[kEmitterCount];
+  GLsizei counts[kEmitterCount];
+  for (unsigned i = 0; i < kEmitterCount; ++i) {
+    firsts[i] = static_cast<GLint>(i * kParticlesPerEmitter);
+    counts[i] = static_cast<GLsizei>(scene.pointCounts[i]);
+  }
+  glMultiDrawArrays(GL_POINTS, firsts, counts, kEmitterCount);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawOverlay(const char* frameLine, const char* rendererLine) {
+  FontVertex vertices[2 * kMaxOverlayCharacters * kFontVerticesPerCharacter];
+  unsigned count = 0;
+  const GlyphMetrics metrics{glyphCoords, glyphAtlasWidth, glyphAtlasHeight, 1.0f};
+  const struct {
+    const char* text;
+    float y;
+  } lines[] = {{frameLine, kFrameLineY}, {rendererLine, kDeviceLineY}};
+  for (const auto& line : lines) {
+    TextCursor cursor{kOverlayX, kOverlayX, line.y};
+    for (std::size_t i = 0; line.text[i] != '\0' && i < kMaxOverlayCharacters; ++i) {
+      count += PlaceCharacter(metrics, cursor, kOverlayColour, line.text[i], vertices + count);
+    }
+  }
+  if (count == 0) return;
+  glViewport(0, 0, static_cast<GLsizei>(viewportWidth), static_cast<GLsizei>(viewportHeight));
+  glUseProgram(textProgram);
+  glUniform2f(uniforms.textViewportSize, static_cast<float>(viewportWidth), static_cast<float>(viewportHeight));
+  glBindTexture(GL_TEXTURE_2D, glyphTexture);
+  glBindVertexArray(textArray);
+  glBindBuffer(GL_ARRAY_BUFFER, textBuffer);
+  glBufferData(GL_ARRAY_BUFFER, count * sizeof(FontVertex), vertices, GL_STREAM_DRAW);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::ReadBackBuffer(std::vector<std::uint8_t>* rgb) const {
+  const std::size_t rowBytes = static_cast<std::size_t>(viewportWidth) * 3;
+  std::vector<std::uint8_t> bottomUp(rowBytes * viewportHeight);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, static_cast<GLsizei>(viewportWidth), static_cast<GLsizei>(viewportHeight), GL_RGB,
+               GL_UNSIGNED_BYTE, bottomUp.data());
+  rgb->resize(bottomUp.size());
+  for (unsigned y = 0; y < viewportHeight; ++y) {
+    std::memcpy(rgb->data() + y * rowBytes, bottomUp.data() + (viewportHeight - 1 - y) * rowBytes, rowBytes);
+  }
+}
+
+std::string SceneRenderer::RendererName() const {
+  const GLubyte* name = glGetString(GL_RENDERER);
+  return name != nullptr ? reinterpret_cast<const char*>(name) : "unknown renderer";
+}

@@ -1,0 +1,145 @@
+// The renderer's GLSL programs.
+#include "gl/shader_sources.h"
+
+const ShaderSource kSkyShader = {
+    "sky",
+    R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec2 uv;
+uniform mat4 viewProjection;
+out vec2 texcoord;
+void main() {
+  gl_Position = viewProjection * vec4(position, 1.0);
+  texcoord = uv;
+}
+)",
+    R"(#version 330 core
+in vec2 texcoord;
+uniform sampler2D faceTexture;
+out vec4 colour;
+void main() { colour = vec4(texture(faceTexture, texcoord).rgb, 1.0); }
+)"};
+
+const ShaderSource kFloorShader = {
+    "water floor",
+    R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 3) in vec2 uv;
+uniform mat4 worldView;
+uniform mat4 projection;
+uniform mat4 floorTransform;  // matDD; two coordinates enter as (u, v, 1, 0)
+out vec2 texcoord;
+// The same position as the second pass, computed the same way, so that its depth test (less or equal) passes.
+invariant gl_Position;
+void main() {
+  gl_Position = projection * (worldView * vec4(position, 1.0));
+  texcoord = (floorTransform * vec4(uv, 1.0, 0.0)).xy;
+}
+)",
+    R"(#version 330 core
+in vec2 texcoord;
+uniform sampler2D floorTexture;
+out vec4 colour;
+void main() { colour = vec4(texture(floorTexture, texcoord).rgb, 1.0); }
+)"};
+
+const ShaderSource kReflectionShader = {
+    "water reflection",
+    R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec4 diffuse;
+uniform mat4 worldView;
+uniform mat4 projection;
+uniform mat4 reflectionLookup;  // matBK
+uniform vec3 towardLight;       // camera space, unit
+uniform vec3 lightDiffuse;
+uniform vec3 lightSpecular;
+uniform vec3 materialSpecular;
+uniform float materialPower;
+out vec3 reflection;
+out vec4 litDiffuse;
+out vec3 highlight;
+invariant gl_Position;
+void main() {
+  vec4 eyePosition = worldView * vec4(position, 1.0);
+  gl_Position = projection * eyePosition;
+  vec3 n = mat3(worldView) * normal;
+  vec3 toVertex = normalize(eyePosition.xyz);
+  reflection = (reflectionLookup * vec4(reflect(toVertex, n), 1.0)).xyz;
+  // The vertex colour is the material's diffuse source; no ambient light, no emissive material.
+  vec3 diffuseSum = vec3(0.0);
+  vec3 specularSum = vec3(0.0);
+  float facing = dot(n, towardLight);
+  if (facing > 0.0) {
+    diffuseSum = facing * lightDiffuse * diffuse.rgb;
+    float halfway = dot(n, normalize(towardLight - toVertex));
+    if (halfway > 0.0) specularSum = pow(halfway, materialPower) * lightSpecular * materialSpecular;
+  }
+  litDiffuse = vec4(clamp(diffuseSum, 0.0, 1.0), diffuse.a);
+  highlight = clamp(specularSum, 0.0, 1.0);
+}
+)",
+    R"(#version 330 core
+in vec3 reflection;
+in vec4 litDiffuse;
+in vec3 highlight;
+uniform samplerCube reflectionCube;
+out vec4 colour;
+void main() {
+  vec3 reflected = texture(reflectionCube, reflection).rgb;
+  colour = vec4(min(mix(litDiffuse.rgb, reflected, litDiffuse.a) + highlight, 1.0), litDiffuse.a);
+}
+)"};
+
+const ShaderSource kSpriteShader = {
+    "sparks",
+    R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 diffuse;
+uniform mat4 worldView;
+uniform mat4 projection;
+uniform float viewportHeight;  // pixels
+uniform vec4 pointScale;       // point size, A, B, C
+uniform vec2 pointSizeRange;   // pixels
+out vec4 particleColour;
+void main() {
+  vec4 eyePosition = worldView * vec4(position, 1.0);
+  gl_Position = projection * eyePosition;
+  float eyeDistance = length(eyePosition.xyz);
+  float size = viewportHeight * pointScale.x *
+               sqrt(1.0 / (pointScale.y + pointScale.z * eyeDistance + pointScale.w * eyeDistance * eyeDistance));
+  gl_PointSize = clamp(size, pointSizeRange.x, pointSizeRange.y);
+  particleColour = diffuse;
+}
+)",
+    R"(#version 330 core
+in vec4 particleColour;
+uniform sampler2D flareTexture;
+out vec4 colour;
+void main() { colour = vec4(texture(flareTexture, gl_PointCoord).rgb * particleColour.rgb, particleColour.a); }
+)"};
+
+const ShaderSource kTextShader = {
+    "overlay text",
+    R"(#version 330 core
+layout(location = 0) in vec2 position;  // pixels from the top-left corner, shifted half a pixel as the font lays out
+layout(location = 1) in vec4 diffuse;
+layout(location = 2) in vec2 uv;
+uniform vec2 viewportSize;
+out vec4 textColour;
+out vec2 texcoord;
+void main() {
+  vec2 pixel = position + vec2(0.5);
+  gl_Position = vec4(pixel.x / viewportSize.x * 2.0 - 1.0, 1.0 - pixel.y / viewportSize.y * 2.0, 0.0, 1.0);
+  textColour = diffuse;
+  texcoord = uv;
+}
+)",
+    R"(#version 330 core
+in vec4 textColour;
+in vec2 texcoord;
+uniform sampler2D glyphTexture;
+out vec4 colour;
+void main() { colour = texture(glyphTexture, texcoord) * textColour; }
+)"};

@@ -1,0 +1,22 @@
+// The renderer's GLSL programs (OpenGL 3.3 core): the fixed-function stages the display was designed for, written
+// out. Matrices arrive as the display keeps them (row vectors; see gl_conventions.h), so M * v applies them.
+#pragma once
+
+struct ShaderSource {
+  const char* name;
+  const char* vertex;
+  const char* fragment;
+};
+
+// The sky box: the face texture as it is (colour operation "select texture").
+extern const ShaderSource kSkyShader;
+// The water's first pass: the pool floor at the refracted coordinates through the texture transform matDD, opaque.
+extern const ShaderSource kFloorShader;
+// The water's second pass: per-vertex lighting with the light and material (camera space, local viewer), the cube
+// looked up with the camera-space reflection vector through matBK, colour = cube x alpha + lit diffuse x (1 - alpha)
+// + specular, alpha = the vertex alpha.
+extern const ShaderSource kReflectionShader;
+// The sparks: point sprites scaled with the eye distance, texture colour x particle colour, the particle's alpha.
+extern const ShaderSource kSpriteShader;
+// The statistics lines: screen-space glyph quads in pixels, glyph x colour.
+extern const ShaderSource kTextShader;

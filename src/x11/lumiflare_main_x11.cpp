@@ -1,0 +1,25 @@
+// The entry of the Linux program: reads the command line and runs the show.
+#include <cstdio>
+#include <string>
+
+#include "x11/show_loop.h"
+#include "x11/show_options.h"
+
+int main(int argc, char** argv) {
+  ShowOptions options;
+  std::string error;
+  switch (ParseShowOptions(argc, argv, &options, &error)) {
+    case ParseOutcome::Help:
+      std::fputs(ShowUsage(), stdout);
+      return 0;
+    case ParseOutcome::Version:
+      std::fputs(ShowVersionLine().c_str(), stdout);
+      return 0;
+    case ParseOutcome::Error:
+      std::fprintf(stderr, "lumiflare: %s\n%s", error.c_str(), ShowUsage());
+      return 1;
+    case ParseOutcome::Run:
+      break;
+  }
+  return RunShow(options);
+}

@@ -1,0 +1,147 @@
+// The show's loop: one frame of the shared scene per pass, a rest of --delay between frames, no work while the
+// window cannot be seen, and a clean end on SIGTERM, SIGINT or the window's end.
+#include "x11/show_loop.h"
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "device/device_codes.h"
+#include "device/stats_lines.h"
+#include "fireworks/tick_source.h"
+#include "gl/png_file.h"
+#include "gl/scene_renderer.h"
+#include "gl/show_scene.h"
+#include "shell/frame_timer.h"
+#include "x11/monotonic_clock.h"
+#include "x11/show_window.h"
+
+namespace {
+
+constexpr float kReproducibleFrameSeconds = 1.0f / 60.0f;  // every frame of --frames
+constexpr int kHiddenWaitMilliseconds = 100;                 // between looks while the window cannot be seen
+constexpr int kMapWaitMilliseconds = 2000;                   // --frames: at most this long for our window to show
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnStopSignal(int) { stopRequested = 1; }
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a signal cuts the rest between frames short
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void Rest(std::uint32_t microseconds) {
+  if (microseconds == 0) return;
+  timespec rest{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000};
+  nanosleep(&rest, nullptr);
+}
+
+// The update's device steps on this build: the water's vertices go to one buffer update, the cube is drawn with
+// OpenGL.
+class GlFrameHooks : public FrameUpdateHooks {
+ public:
+  GlFrameHooks(ShowScene& scene, SceneRenderer& renderer) : scene(scene), renderer(renderer) {}
+  void StepWater(const D3DXVECTOR3& eye) override {
+    scene.StepWater(eye);
+    renderer.UploadWater(scene);
+  }
+  HRESULT RenderReflection() override {
+    scene.WriteParticles();
+    renderer.DrawReflection(scene);
+    return S_OK;
+  }
+
+ private:
+  ShowScene& scene;
+  SceneRenderer& renderer;
+};
+
+}  // namespace
+
+int RunShow(const ShowOptions& options) {
+  InstallStopSignals();
+  ShowWindow window;
+  std::string error;
+  if (!window.Open(options, &error)) {
+    std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
+    return 1;
+  }
+  SceneRenderer renderer;
+  if (!renderer.Create(&error)) {
+    std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
+    return 1;
+  }
+  ShowScene scene;
+  if (FAILED(scene.Init())) {
+    std::fprintf(stderr, "lumiflare: out of memory for the scene\n");
+    return 1;
+  }
+  if (options.seeded) scene.Reseed(options.seed);
+  GlFrameHooks hooks(scene, renderer);
+
+  const bool reproducible = options.frames > 0;
+  if (reproducible) {
+    for (int waited = 0; waited < kMapWaitMilliseconds && !window.Viewable() && stopRequested == 0;
+         waited += kHiddenWaitMilliseconds) {
+      if (!window.HandleEvents()) return 0;
+      window.WaitForEvent(kHiddenWaitMilliseconds);
+    }
+  }
+
+  FrameTimerState timer;
+  RunTimerCommand(timer, kMonotonicClock, TIMER_START);
+  FrameRateMeter meter{0, static_cast<float>(RunTimerCommand(timer, kMonotonicClock, TIMER_READ_CLOCK))};
+  float framesPerSecond = 0.0f;
+  char frameLine[kFrameStatsLength] = "";
+  char rendererLine[kDeviceStatsLength] = "";
+  std::snprintf(rendererLine, sizeof rendererLine, "%s", renderer.RendererName().c_str());
+  const std::int32_t depthFormat = window.depthBits() >= 24 ? kFormatD24X8 : kFormatD16;
+
+  std::uint32_t framesDrawn = 0;
+  while (stopRequested == 0) {
+    if (!window.HandleEvents()) break;
+    // Hidden: wait for the window to show again instead of drawing (unless a fixed number of frames is asked for).
+    if (!reproducible && !window.Viewable()) {
+      window.WaitForEvent(kHiddenWaitMilliseconds);
+      RunTimerCommand(timer, kMonotonicClock, TIMER_READ_ELAPSED);  // the hidden time is not simulated
+      continue;
+    }
+    const float elapsed = reproducible ? kReproducibleFrameSeconds
+                                       : static_cast<float>(RunTimerCommand(timer, kMonotonicClock, TIMER_READ_ELAPSED));
+    // The wave pattern reads the tick count: simulated time for reproducible frames, the clock otherwise.
+    SetTickMilliseconds(reproducible ? static_cast<std::uint32_t>(framesDrawn * 1000ull / 60) : MonotonicMilliseconds());
+
+    renderer.SetViewport(window.width(), window.height());
+    scene.Update(elapsed, hooks);
+    renderer.DrawMainView(scene);
+    if (options.showStats) {
+      const float now = static_cast<float>(RunTimerCommand(timer, kMonotonicClock, TIMER_READ_CLOCK));
+      if (CountStatsPass(&meter, now, &framesPerSecond) || frameLine[0] == '\0') {
+        FormatFrameStatsLine(frameLine, sizeof frameLine, framesPerSecond, renderer.width(), renderer.height(),
+                             kFormatX8R8G8B8, true, depthFormat);
+      }
+      renderer.DrawOverlay(frameLine, rendererLine);
+    }
+    ++framesDrawn;
+    const bool last = reproducible && framesDrawn >= options.frames;
+    if (last && !options.screenshot.empty()) {
+      std::vector<std::uint8_t> pixels;
+      renderer.ReadBackBuffer(&pixels);
+      if (!WritePngFile(options.screenshot, pixels.data(), renderer.width(), renderer.height(), &error)) {
+        std::fprintf(stderr, "lumiflare: cannot write the screenshot: %s\n", error.c_str());
+        return 1;
+      }
+    }
+    window.SwapBuffers();
+    if (last) break;
+    Rest(options.delayMicroseconds);
+  }
+  return 0;
+}

@@ -1,0 +1,43 @@
+// The Linux program's command line, in XScreenSaver's conventions: every option also in its single-dash form.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Where the show draws.
+enum class ShowTarget {
+  OwnWindow,  // --window: a resizable top-level window titled "Lumiflare" (the default)
+  Root,       // --root: the window named in XSCREENSAVER_WINDOW, else the root window
+  WindowId,   // --window-id ID: an existing window, as a preview
+};
+
+constexpr std::uint32_t kDefaultDelayMicroseconds = 10000;  // the Windows loop's rest between frames
+constexpr std::uint32_t kMaxDelayMicroseconds = 10000000;   // 10 s
+constexpr std::uint32_t kMaxFrames = 100000000;
+
+struct ShowOptions {
+  ShowTarget target = ShowTarget::OwnWindow;
+  unsigned long windowId = 0;  // with ShowTarget::WindowId; never 0
+  bool showStats = false;      // --fps
+  std::uint32_t delayMicroseconds = kDefaultDelayMicroseconds;
+  bool seeded = false;  // --seed given
+  std::uint32_t seed = 0;
+  std::uint32_t frames = 0;  // --frames: stop after this many frames, each 1/60 s of simulated time; 0 runs on
+  std::string screenshot;    // --screenshot: PNG file the last of the --frames frames is written to
+};
+
+enum class ParseOutcome {
+  Run,      // options filled in
+  Help,     // --help: print the usage, exit 0
+  Version,  // --version: print "lumiflare <version>", exit 0
+  Error,    // *error says what was wrong: print it and the usage, exit 1
+};
+
+// Reads argv[1..argc-1]. A later target option replaces an earlier one (XScreenSaver adds its own to a command).
+ParseOutcome ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, std::string* error);
+
+// The usage text, ending in a newline.
+const char* ShowUsage();
+
+// "lumiflare <version>" with a newline.
+std::string ShowVersionLine();

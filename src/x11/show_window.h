@@ -1,0 +1,57 @@
+// The X11 side of the show: the display, the window it draws into (its own, the root or a foreign one), the GLX
+// context, and the events that resize, hide or end it.
+#pragma once
+
+#include <string>
+
+#include "x11/show_options.h"
+
+struct _XDisplay;
+struct __GLXcontextRec;
+struct __GLXFBConfigRec;
+
+class ShowWindow {
+ public:
+  ShowWindow() = default;
+  ~ShowWindow();  // the context and any window of its own go; the foreign window stays
+  ShowWindow(const ShowWindow&) = delete;
+  ShowWindow& operator=(const ShowWindow&) = delete;
+
+  // Opens the display, finds or creates the window, makes a 3.3 core context current on it. False with *error
+  // set (no display, no such window, no suitable context).
+  bool Open(const ShowOptions& options, std::string* error);
+
+  // Handles every queued event. Returns false once the show should end (window destroyed or closed, q or Escape).
+  bool HandleEvents();
+  // Blocks up to timeoutMilliseconds for an event (used while the window cannot be seen).
+  void WaitForEvent(int timeoutMilliseconds);
+  // Whether the window can be seen (mapped and its parents too); checked again about once a second.
+  bool Viewable();
+  void SwapBuffers();
+
+  unsigned width() const { return windowWidth; }
+  unsigned height() const { return windowHeight; }
+  unsigned depthBits() const { return depthSize; }
+  // Whether an X error named the window gone.
+  static bool WindowLost();
+
+ private:
+  bool ChooseConfig(unsigned long visualId, std::string* error);
+  bool CreateDrawWindow(unsigned long parent, bool ownWindow, std::string* error);
+  void QueryViewable();
+
+  _XDisplay* display = nullptr;
+  unsigned long target = 0;      // the window asked for (own, root or foreign)
+  unsigned long drawWindow = 0;  // the window drawn into: target, or a child of it with a GL visual
+  bool ownDrawWindow = false;    // drawWindow was created here
+  bool ownTopLevel = false;      // --window
+  unsigned long deleteAtom = 0;
+  unsigned long colormap = 0;
+  __GLXFBConfigRec* config = nullptr;
+  __GLXcontextRec* context = nullptr;
+  unsigned windowWidth = 1;
+  unsigned windowHeight = 1;
+  unsigned depthSize = 0;
+  bool viewable = false;
+  long lastViewableCheck = 0;  // milliseconds
+};
