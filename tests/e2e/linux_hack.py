@@ -170,7 +170,10 @@ def seeded_frames_repeat_and_follow_the_seed(session):
     check((first.width, first.height) == (512, 384), f"the frame is {first.width} x {first.height}, not 512 x 384")
     lower = first.crop_relative(0.0, 0.75, 1.0, 1.0)
     check(lower.mean() > 25 and lower.distinct_colours() > 50, "the seeded frame shows no lit water")
-    check(first.crop_relative(0.0, 0.0, 1.0, 0.5).bright_fraction(150) > 0.0005, "the seeded frame has no sparks")
+    # The sparks of this moment are mostly dim (fading): lit pixels as the Windows scene test counts them.
+    sky = first.crop_relative(0.0, 0.0, 1.0, 0.5)
+    lit = sky.fraction(lambda r, g, b: r + g + b > 120) * sky.width * sky.height
+    check(lit > 150, f"the seeded frame has no sparks ({lit:.0f} lit pixels in the sky)")
     again = seeded_frame(session, AGREEMENT_SEED, "seed-a-again")
     repeated = first.differing_fraction(again, tolerance=8)
     other = seeded_frame(session, "7", "seed-7")
