@@ -28,11 +28,13 @@ CELL = 16
 GRID = (SIZE[0] // CELL, SIZE[1] // CELL)  # 32 x 24
 SKY_ROWS = range(0, 15)
 WATER_ROWS = range(17, 24)
-BAND_TOLERANCE = 12
-CELL_TOLERANCE = 32
-CELL_SHARE = 0.9
-SPARK_CORRELATION = 0.6
-SPARK_RATIO = 2.0
+# Measured here (llvmpipe under both): band 0.1 levels apart, every cell within the tolerance, r = 0.997, ratio 1.00;
+# the mirrored frame: r = 0.17 and half the water cells. The bounds leave room for another GL driver.
+BAND_TOLERANCE = 8
+CELL_TOLERANCE = 20
+CELL_SHARE = 0.95
+SPARK_CORRELATION = 0.85
+SPARK_RATIO = 1.3
 
 
 def cells(path):
