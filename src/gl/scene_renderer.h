@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "d3dx/d3dx_math.h"
+#include "gl/water_passes.h"
 #include "scene/scene_constants.h"
 
 class ShowScene;
@@ -51,6 +52,8 @@ class SceneRenderer {
   unsigned viewportWidth = 1;
   unsigned viewportHeight = 1;
   float pointSizeMax = 64.0f;
+  bool skyIsFlat = false;       // the sky face is one colour: a clear draws it
+  std::uint32_t skyColour = 0;  // ARGB
 
   unsigned skyProgram = 0, floorProgram = 0, reflectionProgram = 0, spriteProgram = 0, textProgram = 0;
   // Uniform locations, looked up once.
@@ -58,7 +61,7 @@ class SceneRenderer {
     int skyViewProjection, floorWorldView, floorProjection, floorTransform;
     int reflectionWorldView, reflectionProjection, reflectionLookup, towardLight, lightDiffuse, lightSpecular,
         materialSpecular, materialPower;
-    int spriteWorldView, spriteProjection, spriteViewportHeight, pointScale, pointSizeRange;
+    int spriteWorldView, spriteProjection, spriteViewportHeight, pointScale, pointSizeRange, spriteFlip;
     int textViewportSize;
   } uniforms = {};
   unsigned floorTexture = 0, skyTexture = 0, flareTexture = 0, glyphTexture = 0;
@@ -71,4 +74,5 @@ class SceneRenderer {
   unsigned glyphAtlasWidth = 0, glyphAtlasHeight = 0;
   float glyphCoords[96][4] = {};
   int waterIndexCount = 0;
+  WaterTechnique waterTechnique;  // the passes of the embedded water effect
 };

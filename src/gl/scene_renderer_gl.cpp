@@ -27,16 +27,24 @@ namespace {
 
 constexpr std::size_t kMaxOverlayCharacters = 128;  // per line; the lines hold 90 and 42 characters
 
+// Whether a shader compiled or a program linked; if not, *error gets `failure` and the object's log.
+bool Succeeded(GLuint object, GLenum status, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog,
+               const std::string& failure, std::string* error) {
+  GLint result = GL_FALSE;
+  getParameter(object, status, &result);
+  if (result == GL_TRUE) return true;
+  char log[1024] = {};
+  getLog(object, sizeof log, nullptr, log);
+  *error = failure + ": " + log;
+  return false;
+}
+
 GLuint CompileShader(GLenum kind, const char* text, const char* name, std::string* error) {
   const GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
-  GLint compiled = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-  if (compiled != GL_TRUE) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("the ") + name + " shader does not compile: " + log;
+  if (!Succeeded(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+                 std::string("the ") + name + " shader does not compile", error)) {
     glDeleteShader(shader);
     return 0;
   }
@@ -57,12 +65,8 @@ GLuint LinkProgram(const ShaderSource& source, std::string* error) {
   glLinkProgram(program);
   glDeleteShader(vertex);
   glDeleteShader(fragment);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (linked != GL_TRUE) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    *error = std::string("the ") + source.name + " program does not link: " + log;
+  if (!Succeeded(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+                 std::string("the ") + source.name + " program does not link", error)) {
     glDeleteProgram(program);
     return 0;
   }
@@ -77,16 +81,26 @@ void BindSamplerUnit(GLuint program, const char* sampler) {
 
 // An embedded DDS file as a 2D texture with its full mip chain, filtered linearly with the nearest mip level
 // (minify and magnify linear, mip point), wrapping.
-GLuint CreateEmbeddedTexture(const unsigned char* data, std::size_t size, const char* name, std::string* error) {
+struct EmbeddedTexture {
+  GLuint id = 0;
+  std::uint32_t width = 0;
+  bool flat = false;           // every texel of the top level is flatTexel
+  std::uint32_t flatTexel = 0;  // ARGB
+};
+
+EmbeddedTexture CreateEmbeddedTexture(const unsigned char* data, std::size_t size, const char* name,
+                                      std::string* error) {
+  EmbeddedTexture texture;
   std::vector<TextureLevel> levels;
   std::string why;
   if (!DecodeTextureLevels(data, size, &levels, &why)) {
     *error = std::string("the embedded texture ") + name + " is refused: " + why;
-    return 0;
+    return texture;
   }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  texture.width = levels.front().width;
+  texture.flat = IsFlatLevel(levels.front(), &texture.flatTexel);
+  glGenTextures(1, &texture.id);
+  glBindTexture(GL_TEXTURE_2D, texture.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   for (std::size_t level = 0; level < levels.size(); ++level) {
     // ARGB words in memory are the bytes B, G, R, A.
@@ -106,6 +120,14 @@ D3DXMATRIX Multiply(const D3DXMATRIX& first, const D3DXMATRIX& second) {
   D3DXMATRIX product;
   D3DXMatrixMultiply(&product, &first, &second);
   return product;
+}
+
+// The blend factors of the device's D3DBLEND numbers 1 to 10 (Zero ... InvDestColor); anything else is One.
+GLenum GlBlendFactor(std::uint32_t blend) {
+  static const GLenum kFactors[] = {GL_ZERO,      GL_ONE,       GL_SRC_COLOR,           GL_ONE_MINUS_SRC_COLOR,
+                                    GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+                                    GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR};
+  return blend >= 1 && blend <= 10 ? kFactors[blend - 1] : GL_ONE;
 }
 
 // Vertex attribute from an offset into the bound buffer.
@@ -166,6 +188,7 @@ bool SceneRenderer::Create(std::string* error) {
   uniforms.spriteViewportHeight = glGetUniformLocation(spriteProgram, "viewportHeight");
   uniforms.pointScale = glGetUniformLocation(spriteProgram, "pointScale");
   uniforms.pointSizeRange = glGetUniformLocation(spriteProgram, "pointSizeRange");
+  uniforms.spriteFlip = glGetUniformLocation(spriteProgram, "flipRows");
   uniforms.textViewportSize = glGetUniformLocation(textProgram, "viewportSize");
 
   // The constants of the light, the material and the sprites' size rule.
@@ -181,13 +204,33 @@ bool SceneRenderer::Create(std::string* error) {
   glUniform4f(uniforms.pointScale, kSpritePointSize, kSpriteScaleA, kSpriteScaleB, kSpriteScaleC);
   glUniform2f(uniforms.pointSizeRange, kSpritePointSizeMin, pointSizeMax);
 
-  floorTexture = CreateEmbeddedTexture(kPoolFloorDds, kPoolFloorDdsSize, "pool floor", error);
+  const EmbeddedTexture floor = CreateEmbeddedTexture(kPoolFloorDds, kPoolFloorDdsSize, "pool floor", error);
+  floorTexture = floor.id;
+  if (!ReadWaterTechnique(reinterpret_cast<const char*>(kWaterEffectText), kWaterEffectTextSize, &waterTechnique,
+                          error)) {
+    return false;
+  }
+  for (unsigned p = 0; p < waterTechnique.passCount; ++p) {
+    const WaterPass& pass = waterTechnique.passes[p];
+    const char* sampled = pass.kind == WaterPassKind::Floor ? kFloorTextureParameter : kReflectionTextureParameter;
+    if (pass.texture != sampled) {
+      *error = "pass " + std::to_string(p) + " of the water effect samples " + pass.texture + ", not " + sampled;
+      return false;
+    }
+  }
   if (floorTexture == 0) return false;
   // The six sky faces are one picture (the same file each); one texture serves them all.
-  skyTexture = CreateEmbeddedTexture(kSkyFaceDds, kSkyFaceDdsSize, "sky face", error);
+  const EmbeddedTexture sky = CreateEmbeddedTexture(kSkyFaceDds, kSkyFaceDdsSize, "sky face", error);
+  skyTexture = sky.id;
   if (skyTexture == 0) return false;
-  flareTexture = CreateEmbeddedTexture(kParticleFlareDds, kParticleFlareDdsSize, "particle flare", error);
+  skyIsFlat = sky.flat;
+  skyColour = sky.flatTexel;
+  const EmbeddedTexture flare =
+      CreateEmbeddedTexture(kParticleFlareDds, kParticleFlareDdsSize, "particle flare", error);
+  flareTexture = flare.id;
   if (flareTexture == 0) return false;
+  glUseProgram(spriteProgram);
+  glUniform1f(glGetUniformLocation(spriteProgram, "flareEdge"), static_cast<float>(flare.width));
 
   // The reflection cube: 128 texels a face, one level, with a 16-bit depth buffer shared by its six framebuffers.
   glGenTextures(1, &reflectionCube);
@@ -318,14 +361,12 @@ void SceneRenderer::DrawReflection(const ShowScene& scene) {
   glViewport(0, 0, kReflectionCubeEdge, kReflectionCubeEdge);
   // The faces are drawn upside down (rows top first, see GlClipProjection), which turns the triangles' winding.
   glFrontFace(GL_CW);
-  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
   for (unsigned face = 0; face < kCubeFaceCount; ++face) {
     glBindFramebuffer(GL_FRAMEBUFFER, cubeFramebuffers[face]);
     DrawScene(scene, ReflectionFaceView(scene.viewMatrix, face), false, true);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glFrontFace(GL_CCW);
-  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
 }
 
 void SceneRenderer::DrawMainView(const ShowScene& scene) {
@@ -345,6 +386,15 @@ void SceneRenderer::DrawScene(const ShowScene& scene, const D3DXMATRIX& view, bo
 
 void SceneRenderer::DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection) {
   // Drawn first with the depth test always passing: it rewrites every pixel's colour and depth, in place of a clear.
+  // A sky of one colour (the display's is black) gives the same pixels as a clear in that colour: everything drawn
+  // later lies inside the sky cube and passes the depth test against either. The clear costs far less.
+  if (skyIsFlat) {
+    glClearColor(static_cast<float>((skyColour >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((skyColour >> 8) & 0xFF) / 255.0f, static_cast<float>(skyColour & 0xFF) / 255.0f,
+                 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
   glUseProgram(skyProgram);
   SetMatrix(uniforms.skyViewProjection, Multiply(WithoutTranslation(view), projection));
   glBindTexture(GL_TEXTURE_2D, skyTexture);
@@ -359,40 +409,48 @@ void SceneRenderer::DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection
 void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projection) {
   glBindVertexArray(waterArray);
   const D3DXMATRIX worldView = Multiply(scene.worldMatrix, scene.viewMatrix);
-
-  // Pass P0: the floor, opaque.
-  glUseProgram(floorProgram);
-  SetMatrix(uniforms.floorWorldView, worldView);
-  SetMatrix(uniforms.floorProjection, projection);
-  SetMatrix(uniforms.floorTransform, scene.worldMatrix);  // matDD
-  glBindTexture(GL_TEXTURE_2D, floorTexture);
-  glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
-
-  // Pass P1: the lit reflection, blended One / InvSrcAlpha over the floor.
-  glUseProgram(reflectionProgram);
-  SetMatrix(uniforms.reflectionWorldView, worldView);
-  SetMatrix(uniforms.reflectionProjection, projection);
-  SetMatrix(uniforms.reflectionLookup, ReflectionLookup(scene.cameraMatrix));  // matBK
-  // The light's direction in camera space, reversed and normalised: the direction toward the light.
-  D3DXVECTOR3 direction(kLightDirection[0], kLightDirection[1], kLightDirection[2]);
-  D3DXVECTOR3 inCamera;
-  D3DXVec3TransformNormal(&inCamera, &direction, &worldView);
-  D3DXVec3Normalize(&inCamera, &inCamera);
-  glUniform3f(uniforms.towardLight, -inCamera.x, -inCamera.y, -inCamera.z);
-  glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
-  glDisable(GL_BLEND);
+  for (unsigned p = 0; p < waterTechnique.passCount; ++p) {
+    const WaterPass& pass = waterTechnique.passes[p];
+    const D3DXMATRIX transform =
+        pass.transform == kReflectionTransformParameter ? ReflectionLookup(scene.cameraMatrix) : scene.worldMatrix;
+    if (pass.kind == WaterPassKind::Floor) {
+      glUseProgram(floorProgram);
+      SetMatrix(uniforms.floorWorldView, worldView);
+      SetMatrix(uniforms.floorProjection, projection);
+      SetMatrix(uniforms.floorTransform, transform);
+      glBindTexture(GL_TEXTURE_2D, floorTexture);
+    } else {
+      glUseProgram(reflectionProgram);
+      SetMatrix(uniforms.reflectionWorldView, worldView);
+      SetMatrix(uniforms.reflectionProjection, projection);
+      SetMatrix(uniforms.reflectionLookup, transform);
+      // The light's direction in camera space, reversed and normalised: the direction toward the light.
+      D3DXVECTOR3 direction(kLightDirection[0], kLightDirection[1], kLightDirection[2]);
+      D3DXVECTOR3 inCamera;
+      D3DXVec3TransformNormal(&inCamera, &direction, &worldView);
+      D3DXVec3Normalize(&inCamera, &inCamera);
+      glUniform3f(uniforms.towardLight, -inCamera.x, -inCamera.y, -inCamera.z);
+      glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
+    }
+    if (pass.blend) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GlBlendFactor(pass.sourceBlend), GlBlendFactor(pass.destinationBlend));
+    }
+    glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    // The effect's end puts back what its passes changed: blending is off again.
+    glDisable(GL_BLEND);
+  }
 }
 
 void SceneRenderer::DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection,
-                               float targetHeight, bool) {
+                               float targetHeight, bool cubeFace) {
   // Additive, weighted by the particle's alpha; no depth writes, so sparks never hide each other.
   glUseProgram(spriteProgram);
   SetMatrix(uniforms.spriteWorldView, Multiply(scene.worldMatrix, view));
   SetMatrix(uniforms.spriteProjection, projection);
   glUniform1f(uniforms.spriteViewportHeight, targetHeight);
+  // Sprite texture coordinates run from the top-left corner; the cube faces are drawn upside down.
+  glUniform1f(uniforms.spriteFlip, cubeFace ? 1.0f : 0.0f);
   glBindTexture(GL_TEXTURE_2D, flareTexture);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);

@@ -102,22 +102,32 @@ uniform mat4 projection;
 uniform float viewportHeight;  // pixels
 uniform vec4 pointScale;       // point size, A, B, C
 uniform vec2 pointSizeRange;   // pixels
+uniform float flareEdge;        // texels
 out vec4 particleColour;
+flat out float flareLod;
 void main() {
   vec4 eyePosition = worldView * vec4(position, 1.0);
-  gl_Position = projection * eyePosition;
+  // A spark of alpha 0 adds nothing: it is left outside the view instead of being filled.
+  gl_Position = diffuse.a > 0.0 ? projection * eyePosition : vec4(2.0, 2.0, 2.0, 1.0);
   float eyeDistance = length(eyePosition.xyz);
   float size = viewportHeight * pointScale.x *
                sqrt(1.0 / (pointScale.y + pointScale.z * eyeDistance + pointScale.w * eyeDistance * eyeDistance));
   gl_PointSize = clamp(size, pointSizeRange.x, pointSizeRange.y);
   particleColour = diffuse;
+  // The sprite's texels per pixel are the same all over it: its level of detail, once per point.
+  flareLod = log2(flareEdge / max(gl_PointSize, 1.0));
 }
 )",
     R"(#version 330 core
 in vec4 particleColour;
+flat in float flareLod;
 uniform sampler2D flareTexture;
+uniform float flipRows;  // 1 where the picture is drawn upside down
 out vec4 colour;
-void main() { colour = vec4(texture(flareTexture, gl_PointCoord).rgb * particleColour.rgb, particleColour.a); }
+void main() {
+  vec2 coord = vec2(gl_PointCoord.x, mix(gl_PointCoord.y, 1.0 - gl_PointCoord.y, flipRows));
+  colour = vec4(textureLod(flareTexture, coord, flareLod).rgb * particleColour.rgb, particleColour.a);
+}
 )"};
 
 const ShaderSource kTextShader = {

@@ -30,3 +30,12 @@ bool DecodeTextureLevels(const void* dds, std::size_t size, std::vector<TextureL
   }
   return true;
 }
+
+bool IsFlatLevel(const TextureLevel& level, std::uint32_t* texel) {
+  if (level.texels.empty()) return false;
+  for (std::uint32_t value : level.texels) {
+    if (value != level.texels.front()) return false;
+  }
+  *texel = level.texels.front();
+  return true;
+}

@@ -16,3 +16,7 @@ struct TextureLevel {
 // Decodes the file's top level and builds the full chain down to 1 x 1 with the box filter, as the Windows build's
 // texture loader does (no colour key). False with *error set when the file is refused.
 bool DecodeTextureLevels(const void* dds, std::size_t size, std::vector<TextureLevel>* levels, std::string* error);
+
+// True when every texel of the level is the same word (stored in *texel): a picture that drawing can replace with a
+// clear in that colour.
+bool IsFlatLevel(const TextureLevel& level, std::uint32_t* texel);

@@ -24,6 +24,7 @@ constexpr long kViewableCheckMilliseconds = 1000;
 unsigned long watchedTarget = 0;
 unsigned long watchedDraw = 0;
 bool windowLost = false;
+bool probing = false;  // an error is the expected answer of a probe (a context the display may refuse)
 
 // No X error ends the program: a window destroyed under it is noted (the loop then ends cleanly); anything else
 // is reported once on standard error and otherwise ignored.
@@ -35,7 +36,7 @@ int OnXError(Display* display, XErrorEvent* event) {
     return 0;
   }
   static bool reported = false;
-  if (!reported) {
+  if (!reported && !probing) {
     char text[128] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
     std::fprintf(stderr, "lumiflare: X error ignored: %s (request %d)\n", text, event->request_code);
@@ -128,10 +129,12 @@ bool ShowWindow::Open(const ShowOptions& options, std::string* error) {
 
   const int contextAttributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3, GLX_CONTEXT_MINOR_VERSION_ARB, 3,
                                    GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB, None};
+  probing = true;
   context = glXCreateContextAttribsARB(display, config, nullptr, True, contextAttributes);
   XSync(display, False);
+  probing = false;
   if (context == nullptr) {
-    *error = "no OpenGL 3.3 core context could be created on this display";
+    *error = "OpenGL 3.3 (core profile) is needed, and this display's OpenGL does not offer it";
     return false;
   }
   if (!glXMakeCurrent(display, drawWindow, context)) {

@@ -1,0 +1,158 @@
+// The Linux program's command line: every option in both dash forms, the values, and the refusals.
+#include "x11/show_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+  ParseOutcome outcome;
+  ShowOptions options;
+  std::string error;
+};
+
+Parsed Parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "lumiflare");
+  Parsed parsed;
+  parsed.outcome = ParseShowOptions(static_cast<int>(arguments.size()), arguments.data(), &parsed.options,
+                                    &parsed.error);
+  return parsed;
+}
+
+TEST(ShowOptions, NoOptionsIsItsOwnWindowAtTheDefaultDelay) {
+  const Parsed parsed = Parse({});
+  ASSERT_EQ(parsed.outcome, ParseOutcome::Run);
+  EXPECT_EQ(parsed.options.target, ShowTarget::OwnWindow);
+  EXPECT_EQ(parsed.options.delayMicroseconds, 10000u);
+  EXPECT_FALSE(parsed.options.showStats);
+  EXPECT_FALSE(parsed.options.seeded);
+  EXPECT_EQ(parsed.options.frames, 0u);
+  EXPECT_TRUE(parsed.options.screenshot.empty());
+}
+
+struct AcceptedCase {
+  std::vector<const char*> arguments;
+  ShowTarget target;
+  unsigned long windowId;
+  bool showStats;
+  std::uint32_t delay;
+  bool seeded;
+  std::uint32_t seed;
+  std::uint32_t frames;
+  const char* screenshot;
+};
+
+TEST(ShowOptions, AcceptsEveryOptionInBothDashForms) {
+  const AcceptedCase cases[] = {
+      {{"--root"}, ShowTarget::Root, 0, false, 10000, false, 0, 0, ""},
+      {{"-root"}, ShowTarget::Root, 0, false, 10000, false, 0, 0, ""},
+      {{"--window"}, ShowTarget::OwnWindow, 0, false, 10000, false, 0, 0, ""},
+      {{"-window"}, ShowTarget::OwnWindow, 0, false, 10000, false, 0, 0, ""},
+      {{"--window-id", "1234"}, ShowTarget::WindowId, 1234, false, 10000, false, 0, 0, ""},
+      {{"-window-id", "0x2a00005"}, ShowTarget::WindowId, 0x2a00005, false, 10000, false, 0, 0, ""},
+      {{"--window-id", "0X1F"}, ShowTarget::WindowId, 31, false, 10000, false, 0, 0, ""},
+      {{"--fps"}, ShowTarget::OwnWindow, 0, true, 10000, false, 0, 0, ""},
+      {{"-fps"}, ShowTarget::OwnWindow, 0, true, 10000, false, 0, 0, ""},
+      {{"--delay", "0"}, ShowTarget::OwnWindow, 0, false, 0, false, 0, 0, ""},
+      {{"-delay", "25000"}, ShowTarget::OwnWindow, 0, false, 25000, false, 0, 0, ""},
+      {{"--delay", "10000000"}, ShowTarget::OwnWindow, 0, false, 10000000, false, 0, 0, ""},
+      {{"--seed", "20261218"}, ShowTarget::OwnWindow, 0, false, 10000, true, 20261218, 0, ""},
+      {{"-seed", "0"}, ShowTarget::OwnWindow, 0, false, 10000, true, 0, 0, ""},
+      {{"--seed", "4294967295"}, ShowTarget::OwnWindow, 0, false, 10000, true, 4294967295u, 0, ""},
+      {{"--frames", "240"}, ShowTarget::OwnWindow, 0, false, 10000, false, 0, 240, ""},
+      {{"--frames", "240", "--screenshot", "out.png"}, ShowTarget::OwnWindow, 0, false, 10000, false, 0, 240,
+       "out.png"},
+      {{"-screenshot", "a.png", "-frames", "1"}, ShowTarget::OwnWindow, 0, false, 10000, false, 0, 1, "a.png"},
+      // XScreenSaver adds its own target to a command: the last one holds.
+      {{"--root", "--window-id", "77"}, ShowTarget::WindowId, 77, false, 10000, false, 0, 0, ""},
+      {{"-window-id", "77", "-root"}, ShowTarget::Root, 0, false, 10000, false, 0, 0, ""},
+      {{"--root", "--fps", "--delay", "0", "--seed", "7", "--frames", "3", "--screenshot", "s.png"},
+       ShowTarget::Root, 0, true, 0, true, 7, 3, "s.png"},
+  };
+  for (const AcceptedCase& c : cases) {
+    std::string line;
+    for (const char* argument : c.arguments) line += std::string(argument) + " ";
+    SCOPED_TRACE(line);
+    const Parsed parsed = Parse(c.arguments);
+    ASSERT_EQ(parsed.outcome, ParseOutcome::Run) << parsed.error;
+    EXPECT_EQ(parsed.options.target, c.target);
+    if (c.target == ShowTarget::WindowId) {
+      EXPECT_EQ(parsed.options.windowId, c.windowId);
+    }
+    EXPECT_EQ(parsed.options.showStats, c.showStats);
+    EXPECT_EQ(parsed.options.delayMicroseconds, c.delay);
+    EXPECT_EQ(parsed.options.seeded, c.seeded);
+    if (c.seeded) {
+      EXPECT_EQ(parsed.options.seed, c.seed);
+    }
+    EXPECT_EQ(parsed.options.frames, c.frames);
+    EXPECT_EQ(parsed.options.screenshot, c.screenshot);
+  }
+}
+
+TEST(ShowOptions, HelpAndVersionInBothForms) {
+  const struct {
+    const char* argument;
+    ParseOutcome outcome;
+  } cases[] = {{"--help", ParseOutcome::Help},
+               {"-help", ParseOutcome::Help},
+               {"--version", ParseOutcome::Version},
+               {"-version", ParseOutcome::Version}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Parse({c.argument}).outcome, c.outcome) << c.argument;
+    EXPECT_EQ(Parse({"--fps", c.argument, "--bogus"}).outcome, c.outcome) << c.argument << " before a bad option";
+  }
+  EXPECT_EQ(ShowVersionLine(), "lumiflare 1.0.0\n");
+  EXPECT_NE(std::string(ShowUsage()).find("--window-id ID"), std::string::npos);
+}
+
+struct RefusedCase {
+  std::vector<const char*> arguments;
+  const char* errorMentions;
+};
+
+TEST(ShowOptions, RefusesUnknownOptionsAndBadValuesWithAMessage) {
+  const RefusedCase cases[] = {
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"root"}, "unknown option \"root\""},
+      {{"---root"}, "unknown option"},
+      {{"--root=1"}, "unknown option"},
+      {{"-"}, "unknown option"},
+      {{""}, "unknown option"},
+      {{"--window-id"}, "--window-id needs a value"},
+      {{"--window-id", "0"}, "bad value \"0\" for --window-id"},
+      {{"--window-id", "abc"}, "bad value \"abc\""},
+      {{"--window-id", "0x"}, "bad value \"0x\""},
+      {{"--window-id", "-5"}, "bad value \"-5\""},
+      {{"--window-id", " 5"}, "bad value \" 5\""},
+      {{"--window-id", "12x"}, "bad value \"12x\""},
+      {{"--window-id", "0x20000000"}, "bad value \"0x20000000\""},  // beyond X's 29-bit ids
+      {{"--delay"}, "--delay needs a value"},
+      {{"--delay", "-1"}, "bad value \"-1\" for --delay"},
+      {{"--delay", "1.5"}, "bad value \"1.5\""},
+      {{"--delay", "10000001"}, "bad value \"10000001\""},
+      {{"--delay", "99999999999999999999999"}, "bad value"},
+      {{"-delay", ""}, "bad value \"\" for -delay"},
+      {{"--seed", "4294967296"}, "bad value \"4294967296\" for --seed"},
+      {{"--seed", "+3"}, "bad value \"+3\""},
+      {{"--frames", "0"}, "bad value \"0\" for --frames"},
+      {{"--frames", "100000001"}, "bad value"},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--screenshot", "out.png"}, "--screenshot needs --frames"},
+      {{"--frames", "5", "--screenshot"}, "--screenshot needs a value"},
+      {{"--frames", "5", "--screenshot", ""}, "bad value \"\" for --screenshot"},
+  };
+  for (const RefusedCase& c : cases) {
+    std::string line;
+    for (const char* argument : c.arguments) line += std::string("[") + argument + "] ";
+    SCOPED_TRACE(line);
+    const Parsed parsed = Parse(c.arguments);
+    EXPECT_EQ(parsed.outcome, ParseOutcome::Error);
+    EXPECT_NE(parsed.error.find(c.errorMentions), std::string::npos) << parsed.error;
+  }
+}
+
+}  // namespace
