@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Linux hack as a user and XScreenSaver meet it, judged from screenshots like the Windows cases (sparks in the
 sky band, a lit water band): its own window and what ends it, a window handed over by id (the tiny preview and a
-large one), the root window and XScreenSaver's window with a resize, the window destroyed under it, and seeded frames
+large one), no frames while that window is unmapped, the root window and XScreenSaver's window with a resize, the window destroyed under it, and seeded frames
 written by --frames/--screenshot."""
 import os
 import signal
@@ -10,7 +10,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import (Picture, case, check, check_display, display_picture, is_yellow, register_case,  # noqa: E402
-                     run_cases)
+                     run_cases, wait_until)
 from linux_session import LABEL, LinuxSession  # noqa: E402
 
 TITLE = "Lumiflare"
@@ -123,6 +123,26 @@ def window_destroyed_ends_the_hack_within_a_second(session):
     display_picture(session, host.rect, "before-destroy")
     host.destroy()
     expect_exit(session, hack, 1.0, "destroying its window")
+
+
+@case(timeout=90, label=LABEL)
+def unmapped_window_draws_no_frames_until_mapped_again(session):
+    host = session.open_window(320, 240)
+    hack = session.start_hack("--window-id", str(host.id), env=session.counting_frames())
+    display_picture(session, host.rect, "mapped")
+    check(wait_until(session.frames_put, 5), "no frames counted while the window is mapped")
+    host.unmap()
+    time.sleep(0.5)  # a frame under way when the window went may still be put
+    before = session.frames_put()
+    time.sleep(2.0)
+    during = session.frames_put()
+    session.note(f"frames put: {before} half a second after the unmap, {during} two seconds later")
+    check(session.alive(hack), "unmapping its window ended the hack")
+    check(during - before <= 2, f"the hack drew {during - before} frames in 2 s while its window was unmapped")
+    host.map()
+    resumed = wait_until(lambda: session.frames_put() > during + 10, 5)
+    check(resumed, f"the hack did not draw again within 5 s of the window's map (frames {session.frames_put()})")
+    check_display(session, host.rect, "mapped-again")
 
 
 # The root window -----------------------------------------------------------------------------------------------------

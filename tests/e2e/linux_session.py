@@ -6,6 +6,8 @@ llvmpipe draws: Xvfb has no direct rendering), plain X windows made for it to dr
   open_window(width, height)        a TestWindow (tests/e2e/helpers/x11_test_window.c) mapped at (0, 0)
   window_named(title, seconds)      the geometry (id, left, top, right, bottom) of a viewable window with that title
   ask_to_close(window_id)           WM_DELETE_WINDOW to a window, as a window manager sends on its close button
+  counting_frames()                 an environment for start_hack that counts the frames the hack puts on its window
+                                    (tests/e2e/helpers/x11_frame_counter.c); frames_put() reads the count
 
 Environment (set by cmake/native/linux_e2e.cmake): LUMIFLARE_LINUX_HACK (the program), LUMIFLARE_E2E_BIN (the
 helpers), LUMIFLARE_E2E_WORK (artefacts).
@@ -56,6 +58,14 @@ class TestWindow:
         self.process.stdin.write(f"resize {width} {height}\n")
         self._reply("resized")
         self.size = (width, height)
+
+    def unmap(self):
+        self.process.stdin.write("unmap\n")
+        self._reply("unmapped")
+
+    def map(self):
+        self.process.stdin.write("map\n")
+        self._reply("mapped")
 
     def destroy(self):
         self.process.stdin.write("destroy\n")
@@ -108,6 +118,21 @@ class LinuxSession(DisplaySession):
             return None
         left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
         return (window_id, left, top, left + int(fields["Width"]), top + int(fields["Height"]))
+
+    def counting_frames(self):
+        self.frame_record = os.path.join(self.artefacts, "frames.txt")
+        return dict(self.env, LD_PRELOAD=os.path.join(self.bin, "x11_frame_counter.so"),
+                    LUMIFLARE_FRAME_RECORD=self.frame_record)
+
+    def frames_put(self):
+        """Frames put on the window so far, as last recorded (the record is rewritten at most every 0.2 s, and only
+        when a frame is put), or None before the first."""
+        try:
+            with open(self.frame_record) as stream:
+                match = re.match(r"frames=(\d+)", stream.read())
+        except OSError:
+            return None
+        return int(match.group(1)) if match else None
 
     def ask_to_close(self, window_id):
         subprocess.run([os.path.join(self.bin, "x11_test_window"), "--close", str(window_id)], env=self.env,

@@ -3,6 +3,7 @@
  *
  *   x11_test_window WIDTH HEIGHT     maps a WIDTH x HEIGHT window at (0, 0), prints "window=<decimal id>"
  *   stdin: "resize W H"              resizes it; prints "resized W H" once the server has done it
+ *          "unmap", "map"            unmaps or maps it again; prints "unmapped" or "mapped"
  *          "destroy"                 destroys it; prints "destroyed"
  *          end of input, "quit"      exits 0 (the window goes with the connection)
  *   x11_test_window --close ID       asks the window ID to close as a window manager would (WM_DELETE_WINDOW)
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
       XResizeWindow(display, window, w, h);
       XSync(display, False);
       printf("resized %u %u\n", w, h);
+    } else if ((strcmp(word, "unmap") == 0 || strcmp(word, "map") == 0) && !destroyed) {
+      if (word[0] == 'u') XUnmapWindow(display, window); else XMapRaised(display, window);
+      XSync(display, False);
+      printf("%s\n", word[0] == 'u' ? "unmapped" : "mapped");
     } else if (strcmp(word, "destroy") == 0 && !destroyed) {
       XDestroyWindow(display, window);
       XSync(display, False);
