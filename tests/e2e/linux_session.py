@@ -106,7 +106,7 @@ class LinuxSession(DisplaySession):
             return None
 
         geometry = wait_until(found, seconds, interval=0.3)
-        check(geometry is not None, f"no viewable window titled {title!r} within {seconds} s")
+        check(geometry is not None, f"no viewable window titled {title!r} within {seconds} s ({self.server_state()})")
         return geometry
 
     def geometry(self, window_id):
@@ -118,6 +118,11 @@ class LinuxSession(DisplaySession):
             return None
         left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
         return (window_id, left, top, left + int(fields["Width"]), top + int(fields["Height"]))
+
+    def server_state(self):
+        """Whether the case's X server still runs, for failure messages (a machine shared with other work)."""
+        code = self.xvfb.poll()
+        return "the X server runs" if code is None else f"the X server has exited with {code}"
 
     def counting_frames(self):
         self.frame_record = os.path.join(self.artefacts, "frames.txt")
