@@ -376,7 +376,10 @@ void SceneRenderer::DrawMainView(const ShowScene& scene) {
 
 void SceneRenderer::DrawScene(const ShowScene& scene, const D3DXMATRIX& view, bool withWater, bool cubeFace) {
   // The screen's projection for every view, the cube faces included (they are looked up through matBK).
-  const D3DXMATRIX projection = GlClipProjection(ScreenProjection(viewportWidth, viewportHeight), cubeFace);
+  const unsigned targetEdge = kReflectionCubeEdge;
+  const D3DXMATRIX projection = GlClipProjection(ScreenProjection(viewportWidth, viewportHeight),
+                                                 cubeFace ? targetEdge : viewportWidth,
+                                                 cubeFace ? targetEdge : viewportHeight, cubeFace);
   DrawSky(view, projection);
   if (withWater) DrawWater(scene, projection);
   DrawSparks(scene, view, projection, cubeFace ? static_cast<float>(kReflectionCubeEdge)

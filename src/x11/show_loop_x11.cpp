@@ -90,7 +90,7 @@ int RunShow(const ShowOptions& options) {
   if (reproducible) {
     for (int waited = 0; waited < kMapWaitMilliseconds && !window.Viewable() && stopRequested == 0;
          waited += kHiddenWaitMilliseconds) {
-      if (!window.HandleEvents()) return 0;
+      if (!window.HandleEvents()) break;
       window.WaitForEvent(kHiddenWaitMilliseconds);
     }
   }
@@ -142,6 +142,12 @@ int RunShow(const ShowOptions& options) {
     window.SwapBuffers();
     if (last) break;
     Rest(options.delayMicroseconds);
+  }
+  // A screenshot asked for and not written is no success, whatever ended the show first.
+  if (!options.screenshot.empty() && framesDrawn < options.frames) {
+    std::fprintf(stderr, "lumiflare: the show ended after %u of %u frames; no screenshot was written\n", framesDrawn,
+                 options.frames);
+    return 1;
   }
   return 0;
 }

@@ -29,7 +29,7 @@ TEST(GlClipProjection, MapsTheNearPlaneToMinusWAndTheFarPlaneToW) {
   } cases[] = {{-kNearPlane, -1.0f, "near plane"}, {-kFarPlane, 1.0f, "far plane"}};
   for (const auto& c : cases) {
     const Clip direct = Transform(projection, 0.0f, 0.0f, c.eyeZ);
-    const Clip gl = Transform(GlClipProjection(projection, false), 0.0f, 0.0f, c.eyeZ);
+    const Clip gl = Transform(GlClipProjection(projection, 1024, 768, false), 0.0f, 0.0f, c.eyeZ);
     EXPECT_NEAR(gl.z / gl.w, c.expectedNdcZ, 1e-4f) << c.what;
     // Depth in the window stays what the display's pipeline gives: (ndc + 1) / 2 equals its z / w.
     EXPECT_NEAR((gl.z / gl.w + 1.0f) / 2.0f, direct.z / direct.w, 1e-4f) << c.what;
@@ -37,16 +37,27 @@ TEST(GlClipProjection, MapsTheNearPlaneToMinusWAndTheFarPlaneToW) {
   }
 }
 
-TEST(GlClipProjection, KeepsXAndYOrTurnsThePictureUpsideDown) {
+TEST(GlClipProjection, MovesThePictureHalfAPixelRightAndDownThenTurnsItForTheCube) {
   const D3DXMATRIX projection = ScreenProjection(512, 384);
   const Clip direct = Transform(projection, 3.0f, 2.0f, -40.0f);
-  const Clip upright = Transform(GlClipProjection(projection, false), 3.0f, 2.0f, -40.0f);
-  const Clip flipped = Transform(GlClipProjection(projection, true), 3.0f, 2.0f, -40.0f);
-  EXPECT_FLOAT_EQ(upright.x, direct.x);
-  EXPECT_FLOAT_EQ(upright.y, direct.y);
-  EXPECT_FLOAT_EQ(flipped.x, direct.x);
-  EXPECT_FLOAT_EQ(flipped.y, -direct.y);
-  EXPECT_FLOAT_EQ(flipped.z, upright.z);
+  const struct {
+    unsigned width, height;
+    bool flip;
+    const char* what;
+  } cases[] = {{512, 384, false, "the window"}, {128, 128, true, "a cube face"}, {150, 100, false, "a preview"}};
+  for (const auto& c : cases) {
+    const Clip gl = Transform(GlClipProjection(projection, c.width, c.height, c.flip), 3.0f, 2.0f, -40.0f);
+    // In pixels: x moves right by 63/64 of half a pixel; y moves down by as much, before any turn.
+    const float shiftRight = (gl.x / gl.w - direct.x / direct.w) * c.width / 2.0f;
+    const float yBeforeTurn = c.flip ? -gl.y : gl.y;
+    const float shiftDown = -(yBeforeTurn / gl.w - direct.y / direct.w) * c.height / 2.0f;
+    EXPECT_NEAR(shiftRight, 0.5f * 63.0f / 64.0f, 1e-3f) << c.what;
+    EXPECT_NEAR(shiftDown, 0.5f * 63.0f / 64.0f, 1e-3f) << c.what;
+    EXPECT_FLOAT_EQ(gl.w, direct.w) << c.what;
+    if (c.flip) {
+      EXPECT_LT(gl.y * direct.y, 0.0f) << c.what << ": upside down";
+    }
+  }
 }
 
 TEST(SpritePixelSize, FollowsTheDistanceRuleAndItsClamp) {
