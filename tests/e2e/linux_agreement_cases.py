@@ -11,7 +11,9 @@ down the picture (grid row 16):
     at least CELL_SHARE of its cells agree within CELL_TOLERANCE: the same lit floor, the same waves and reflections;
   - the sparks (grid rows 0 to 14): the cells' brightness (r + g + b) correlates, Pearson's r >= SPARK_CORRELATION,
     and the sky's total brightness agrees within a factor SPARK_RATIO: the bursts stand in the same places, about
-    as bright. A different seed or a mirrored frame gives r near 0 (tested below on the Windows frame itself).
+    as bright. A different seed or a mirrored frame gives r near 0 (tested below on the Windows frame itself);
+  - and pixel by pixel: at most PIXEL_SHARE of the pixels differ by more than PIXEL_TOLERANCE levels in a channel
+    (both builds draw with Direct3D's pixel centres and llvmpipe rasterises both).
 
 Runs in the Windows configuration (cmake/windows/linux_agreement.cmake), which passes the native build's hack and the
 Windows frame in LUMIFLARE_LINUX_HACK and LUMIFLARE_WINDOWS_SCENE_FRAME."""
@@ -35,6 +37,9 @@ CELL_TOLERANCE = 20
 CELL_SHARE = 0.95
 SPARK_CORRELATION = 0.85
 SPARK_RATIO = 1.3
+# Pixel by pixel, measured here: 0.007% of the pixels beyond 24 levels; 1.8% with the picture half a pixel off.
+PIXEL_TOLERANCE = 24
+PIXEL_SHARE = 0.005
 
 
 def cells(path):
@@ -109,6 +114,7 @@ def linux_and_windows_frames_show_the_same_scene(session):
     check((linux.width, linux.height) == SIZE, f"the Linux frame is {linux.width} x {linux.height}, not {SIZE}")
     subprocess.run(["cp", windows_path, os.path.join(session.artefacts, "windows_frame.png")], check=True)
     figures = compare(cells(windows_path), cells(linux_path))
+    figures["pixels_differing"] = linux.differing_fraction(Picture.load(windows_path), PIXEL_TOLERANCE)
     session.note(f"Linux against Windows: {figures}")
     check(figures["water_band_difference"] <= BAND_TOLERANCE,
           f"the water band differs: Windows {figures['water_windows']}, Linux {figures['water_linux']}")
@@ -118,6 +124,8 @@ def linux_and_windows_frames_show_the_same_scene(session):
           f"the sparks stand elsewhere: correlation {figures['spark_correlation']:.2f} of the sky cells' brightness")
     check(1 / SPARK_RATIO <= figures["spark_ratio"] <= SPARK_RATIO,
           f"the sky is {figures['spark_ratio']:.2f} times as bright on Linux")
+    check(figures["pixels_differing"] <= PIXEL_SHARE,
+          f"{figures['pixels_differing']:.4f} of the pixels differ by more than {PIXEL_TOLERANCE} levels")
 
 
 @case(timeout=60, screens=(SIZE,))
