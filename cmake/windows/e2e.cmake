@@ -44,30 +44,10 @@ set_tests_properties(e2e.template PROPERTIES FIXTURES_SETUP e2e_template LABELS 
                      ENVIRONMENT "${LUMIFLARE_E2E_ENVIRONMENT}")
 
 file(GLOB LUMIFLARE_E2E_CASE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_cases.py)
+include(${CMAKE_SOURCE_DIR}/cmake/e2e_cases.cmake)
 foreach(case_file ${LUMIFLARE_E2E_CASE_FILES})
   get_filename_component(case_group ${case_file} NAME_WE)
   string(REGEX REPLACE "_cases$" "" case_group ${case_group})
-  execute_process(COMMAND ${LUMIFLARE_PYTHON3} ${case_file} --list OUTPUT_VARIABLE case_lines
-                  RESULT_VARIABLE listed)
-  if(NOT listed EQUAL 0)
-    message(WARNING "e2e: ${case_file} --list failed; its cases are not registered")
-    continue()
-  endif()
-  string(REPLACE "\n" ";" case_lines "${case_lines}")
-  foreach(case_line ${case_lines})
-    # "name timeout label"
-    string(REPLACE " " ";" case_fields "${case_line}")
-    list(LENGTH case_fields field_count)
-    if(field_count LESS 3)
-      continue()
-    endif()
-    list(GET case_fields 0 case_name)
-    list(GET case_fields 1 case_timeout)
-    list(GET case_fields 2 case_label)
-    add_test(NAME e2e.${case_group}.${case_name}
-             COMMAND ${LUMIFLARE_PYTHON3} ${case_file} --case ${case_name})
-    set_tests_properties(e2e.${case_group}.${case_name} PROPERTIES LABELS ${case_label}
-                         FIXTURES_REQUIRED e2e_template TIMEOUT ${case_timeout} SKIP_RETURN_CODE 77
-                         ENVIRONMENT "${LUMIFLARE_E2E_ENVIRONMENT}")
-  endforeach()
+  lumiflare_add_e2e_cases(FILE ${case_file} PREFIX e2e GROUP ${case_group} FIXTURES e2e_template
+                          ENVIRONMENT ${LUMIFLARE_E2E_ENVIRONMENT})
 endforeach()

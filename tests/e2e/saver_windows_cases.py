@@ -6,8 +6,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (DISPLAY_NAME, SAVER_CLASS, SC_CLOSE, WM_CLOSE, WM_SYSCOMMAND, case, check,  # noqa: E402
-                     check_display, display_picture, expect_end_within, main, register_case, wait_until)
+from harness import (DISPLAY_NAME, SAVER_CLASS, SC_CLOSE, WM_CLOSE, WM_SYSCOMMAND, case, check, main,  # noqa: E402
+                     register_case, wait_until)
+from display import check_display, display_picture, expect_end_within, is_yellow  # noqa: E402
 
 WS_POPUP = 0x80000000
 WS_CHILD = 0x40000000
@@ -16,10 +17,6 @@ WS_SYSMENU = 0x00080000
 WS_MINIMIZEBOX = 0x00020000
 WS_EX_TOPMOST = 0x00000008
 SCREEN = (0, 0, 1024, 768)
-
-
-def is_yellow(r, g, b):
-    return r > 180 and g > 180 and b < 90
 
 
 # The test window -----------------------------------------------------------------------------------------------------

@@ -1,0 +1,30 @@
+# One ctest test per case of an end-to-end case file (tests/e2e/*.py, "--list" prints "name timeout label" per case,
+# "--case NAME" runs one; exit 77 is a skip), for both configurations.
+#   lumiflare_add_e2e_cases(FILE path PREFIX e2e GROUP saver_windows [FIXTURES f...] ENVIRONMENT "A=1" ...)
+# makes PREFIX.GROUP.<case> tests with the case's label and timeout.
+function(lumiflare_add_e2e_cases)
+  cmake_parse_arguments(E2E "" "FILE;PREFIX;GROUP" "FIXTURES;ENVIRONMENT" ${ARGN})
+  execute_process(COMMAND ${LUMIFLARE_PYTHON3} ${E2E_FILE} --list OUTPUT_VARIABLE case_lines RESULT_VARIABLE listed)
+  if(NOT listed EQUAL 0)
+    message(WARNING "${E2E_PREFIX}: ${E2E_FILE} --list failed; its cases are not registered")
+    return()
+  endif()
+  string(REPLACE "\n" ";" case_lines "${case_lines}")
+  foreach(case_line ${case_lines})
+    string(REPLACE " " ";" case_fields "${case_line}")  # "name timeout label"
+    list(LENGTH case_fields field_count)
+    if(field_count LESS 3)
+      continue()
+    endif()
+    list(GET case_fields 0 case_name)
+    list(GET case_fields 1 case_timeout)
+    list(GET case_fields 2 case_label)
+    set(test_name ${E2E_PREFIX}.${E2E_GROUP}.${case_name})
+    add_test(NAME ${test_name} COMMAND ${LUMIFLARE_PYTHON3} ${E2E_FILE} --case ${case_name})
+    set_tests_properties(${test_name} PROPERTIES LABELS ${case_label} TIMEOUT ${case_timeout} SKIP_RETURN_CODE 77
+                         ENVIRONMENT "${E2E_ENVIRONMENT}")
+    if(E2E_FIXTURES)
+      set_tests_properties(${test_name} PROPERTIES FIXTURES_REQUIRED "${E2E_FIXTURES}")
+    endif()
+  endforeach()
+endfunction()

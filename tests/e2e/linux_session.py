@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""The session of the Linux hack's end-to-end cases: the native `lumiflare` on the case's private Xvfb (Mesa's
+llvmpipe draws: Xvfb has no direct rendering), plain X windows made for it to draw into, and what X reports of them.
+
+  start_hack(*options, env=None)    the hack as a Popen, its output in hack.log in the artefacts
+  open_window(width, height)        a TestWindow (tests/e2e/helpers/x11_test_window.c) mapped at (0, 0)
+  window_named(title, seconds)      the geometry (id, left, top, right, bottom) of a viewable window with that title
+  ask_to_close(window_id)           WM_DELETE_WINDOW to a window, as a window manager sends on its close button
+  counting_frames()                 an environment for start_hack that counts the frames the hack puts on its window
+                                    (tests/e2e/helpers/x11_frame_counter.c); frames_put() reads the count
+
+Environment (set by cmake/native/linux_e2e.cmake): LUMIFLARE_LINUX_HACK (the program), LUMIFLARE_E2E_BIN (the
+helpers), LUMIFLARE_E2E_WORK (artefacts).
+"""
+import os
+import re
+import select
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from display import DisplaySession, check, wait_until, work_dir  # noqa: E402
+
+LABEL = "linux-e2e"  # the ctest label of these cases (scripts/test runs them as a suite of their own)
+
+
+def hack_path():
+    return os.environ.get("LUMIFLARE_LINUX_HACK") or os.path.join(work_dir(), "..", "lumiflare")
+
+
+class TestWindow:
+    """A window of x11_test_window, resized and destroyed on request through its stdin."""
+
+    def __init__(self, session, width, height):
+        self.process = subprocess.Popen([os.path.join(session.bin, "x11_test_window"), str(width), str(height)],
+                                        env=session.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True, bufsize=1)
+        session.processes.append(self.process)
+        reply = self._reply("window=")
+        self.id = int(reply.split("=", 1)[1])
+        self.size = (width, height)
+
+    def _reply(self, prefix, seconds=10):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.process.stdout], [], [], max(deadline - time.monotonic(), 0))
+            if not ready:
+                break
+            line = self.process.stdout.readline()
+            if line == "":
+                break
+            if line.startswith(prefix):
+                return line.strip()
+        raise AssertionError(f"x11_test_window: no '{prefix}' reply within {seconds} s")
+
+    def resize(self, width, height):
+        self.process.stdin.write(f"resize {width} {height}\n")
+        self._reply("resized")
+        self.size = (width, height)
+
+    def unmap(self):
+        self.process.stdin.write("unmap\n")
+        self._reply("unmapped")
+
+    def map(self):
+        self.process.stdin.write("map\n")
+        self._reply("mapped")
+
+    def destroy(self):
+        self.process.stdin.write("destroy\n")
+        self._reply("destroyed")
+
+    @property
+    def rect(self):
+        return (0, 0, *self.size)
+
+
+class LinuxSession(DisplaySession):
+    def __init__(self, name, screens=((1024, 768),), xinerama=False):
+        self.hack = hack_path()
+        self.bin = os.environ.get("LUMIFLARE_E2E_BIN", os.path.join(work_dir(), "bin"))
+        super().__init__(name, screens, xinerama)
+
+    def start_hack(self, *options, env=None, label="hack"):
+        check(os.access(self.hack, os.X_OK), f"no Linux hack at {self.hack} (LUMIFLARE_LINUX_HACK)")
+        self.note(f"lumiflare {' '.join(options) or '(no option)'}")
+        log = open(os.path.join(self.artefacts, f"{label}.log"), "ab")
+        process = subprocess.Popen([self.hack, *options], env=env or self.env, stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT)
+        self.processes.append(process)
+        return process
+
+    def open_window(self, width, height):
+        return TestWindow(self, width, height)
+
+    def window_named(self, title, seconds=20):
+        """(id, left, top, right, bottom) of the first viewable window titled `title` (exactly) within `seconds`."""
+        def found():
+            listed = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+                                    env=self.env, capture_output=True, text=True, timeout=20).stdout.split()
+            for window_id in listed:
+                geometry = self.geometry(int(window_id))
+                if geometry is not None:
+                    return geometry
+            return None
+
+        geometry = wait_until(found, seconds, interval=0.3)
+        check(geometry is not None, f"no viewable window titled {title!r} within {seconds} s ({self.server_state()})")
+        return geometry
+
+    def geometry(self, window_id):
+        """(id, left, top, right, bottom) of a viewable window on the screen, or None."""
+        output = subprocess.run(["xwininfo", "-id", str(window_id)], env=self.env, capture_output=True, text=True,
+                                timeout=20).stdout
+        fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s*(\S+)", output, re.MULTILINE))
+        if fields.get("Map State") != "IsViewable":
+            return None
+        left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+        return (window_id, left, top, left + int(fields["Width"]), top + int(fields["Height"]))
+
+    def server_state(self):
+        """Whether the case's X server still runs, for failure messages (a machine shared with other work)."""
+        code = self.xvfb.poll()
+        return "the X server runs" if code is None else f"the X server has exited with {code}"
+
+    def counting_frames(self):
+        self.frame_record = os.path.join(self.artefacts, "frames.txt")
+        return dict(self.env, LD_PRELOAD=os.path.join(self.bin, "x11_frame_counter.so"),
+                    LUMIFLARE_FRAME_RECORD=self.frame_record)
+
+    def frames_put(self):
+        """Frames put on the window so far, as last recorded (the record is rewritten at most every 0.2 s, and only
+        when a frame is put), or None before the first."""
+        try:
+            with open(self.frame_record) as stream:
+                match = re.match(r"frames=(\d+)", stream.read())
+        except OSError:
+            return None
+        return int(match.group(1)) if match else None
+
+    def ask_to_close(self, window_id):
+        subprocess.run([os.path.join(self.bin, "x11_test_window"), "--close", str(window_id)], env=self.env,
+                       check=True, timeout=20)
