@@ -189,7 +189,8 @@ class DebianPackage(unittest.TestCase):
         self.assertRegex(changelog.splitlines()[0], rf"^lumiflare \({re.escape(project_version())}\) ",
                          "the changelog's latest entry is this version")
         manual = gzip.decompress(deb_member(self.path, "/usr/share/man/man6/lumiflare.6.gz")).decode()
-        self.assertRegex(manual, r"(?m)^\.TH \S+ 6", "the manual page is in section 6")
+        self.assertRegex(manual, rf'(?m)^\.TH \S+ 6 "{re.escape(project_version())}"',
+                         "the manual page is in section 6 and names this version")
 
     def test_copyright_file_carries_the_licence(self):
         copyright_text = deb_member(self.path, "/usr/share/doc/lumiflare/copyright").decode()
@@ -476,6 +477,11 @@ class WindowsArchive(unittest.TestCase):
         for words in ("Install", "Test", "Preview", "LICENSE.txt", project_version(),
                       "Lumiflare Screensaver (Demo Version)"):
             self.assertIn(words, readme)
+
+    def test_saver_s_manifest_names_this_version(self):
+        # The application manifest is embedded as it is written: its identity carries the four-part version.
+        identity = f'name="Lumiflare.Screensaver" version="{project_version()}.0"'.encode()
+        self.assertIn(identity, self.members["lumiflare.scr"], "the embedded manifest's assembly identity")
 
     def read_version_info(self, path):
         reader = os.path.join(options.windows_build, "package-check", "version_info_reader.exe")
