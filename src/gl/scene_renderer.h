@@ -46,6 +46,7 @@ class SceneRenderer {
   void DrawScene(const ShowScene& scene, const D3DXMATRIX& view, bool withWater, bool cubeFace);
   void DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection);
   void DrawWater(const ShowScene& scene, const D3DXMATRIX& projection);
+  void DrawFusedWater(const ShowScene& scene, const D3DXMATRIX& projection);
   void DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection, float targetHeight,
                   bool cubeFace);
 
@@ -56,6 +57,8 @@ class SceneRenderer {
   std::uint32_t skyColour = 0;  // ARGB
 
   unsigned skyProgram = 0, floorProgram = 0, reflectionProgram = 0, spriteProgram = 0, textProgram = 0;
+  unsigned waterProgram = 0;  // both water passes in one, where the technique allows it (fusedWater)
+  bool fusedWater = false;
   // Uniform locations, looked up once.
   struct {
     int skyViewProjection, floorWorldView, floorProjection, floorTransform;
@@ -63,6 +66,7 @@ class SceneRenderer {
         materialSpecular, materialPower;
     int spriteWorldView, spriteProjection, spriteViewportHeight, pointScale, pointSizeRange, spriteFlip;
     int textViewportSize;
+    int waterWorldView, waterProjection, waterFloorTransform, waterReflectionLookup, waterTowardLight;
   } uniforms = {};
   unsigned floorTexture = 0, skyTexture = 0, flareTexture = 0, glyphTexture = 0;
   unsigned reflectionCube = 0, cubeDepth = 0;

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr std::size_t kMaxOverlayCharacters = 128;  // per line; the lines hold 90 and 42 characters
+constexpr GLint kFloorTextureUnit = 1;  // the one-pass water's floor; everything else samples unit 0
 
 // Whether a shader compiled or a program linked; if not, *error gets `failure` and the object's log.
 bool Succeeded(GLuint object, GLenum status, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog,
@@ -130,6 +131,20 @@ GLenum GlBlendFactor(std::uint32_t blend) {
   return blend >= 1 && blend <= 10 ? kFactors[blend - 1] : GL_ONE;
 }
 
+// The matrix a water pass's texture transform names: matBK the camera's reflection look-up, matDD the world.
+D3DXMATRIX PassTransform(const WaterPass& pass, const ShowScene& scene) {
+  return pass.transform == kReflectionTransformParameter ? ReflectionLookup(scene.cameraMatrix) : scene.worldMatrix;
+}
+
+// The light's direction in camera space, reversed and normalised: the direction toward the light.
+D3DXVECTOR3 TowardLight(const D3DXMATRIX& worldView) {
+  D3DXVECTOR3 direction(kLightDirection[0], kLightDirection[1], kLightDirection[2]);
+  D3DXVECTOR3 inCamera;
+  D3DXVec3TransformNormal(&inCamera, &direction, &worldView);
+  D3DXVec3Normalize(&inCamera, &inCamera);
+  return D3DXVECTOR3(-inCamera.x, -inCamera.y, -inCamera.z);
+}
+
 // Vertex attribute from an offset into the bound buffer.
 void Attribute(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride, std::size_t offset) {
   glEnableVertexAttribArray(index);
@@ -139,7 +154,7 @@ void Attribute(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsi
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-  const GLuint programs[] = {skyProgram, floorProgram, reflectionProgram, spriteProgram, textProgram};
+  const GLuint programs[] = {skyProgram, floorProgram, reflectionProgram, spriteProgram, textProgram, waterProgram};
   for (GLuint program : programs) {
     if (program != 0) glDeleteProgram(program);
   }
@@ -219,6 +234,30 @@ bool SceneRenderer::Create(std::string* error) {
     }
   }
   if (floorTexture == 0) return false;
+  FusedWaterPasses fused;
+  fusedWater = FuseWaterPasses(waterTechnique, &fused);
+  if (fusedWater) {
+    waterProgram = LinkProgram(kWaterShader, error);
+    if (waterProgram == 0) return false;
+    glUseProgram(waterProgram);
+    glUniform1i(glGetUniformLocation(waterProgram, "reflectionCube"), 0);
+    glUniform1i(glGetUniformLocation(waterProgram, "floorTexture"), kFloorTextureUnit);
+    glUniform4f(glGetUniformLocation(waterProgram, "blendFactors"), fused.source.constant, fused.source.perAlpha,
+                fused.destination.constant, fused.destination.perAlpha);
+    glUniform3fv(glGetUniformLocation(waterProgram, "lightDiffuse"), 1, kLightDiffuse);
+    glUniform3fv(glGetUniformLocation(waterProgram, "lightSpecular"), 1, kLightSpecular);
+    glUniform3fv(glGetUniformLocation(waterProgram, "materialSpecular"), 1, kMaterialSpecular);
+    glUniform1f(glGetUniformLocation(waterProgram, "materialPower"), kMaterialPower);
+    uniforms.waterWorldView = glGetUniformLocation(waterProgram, "worldView");
+    uniforms.waterProjection = glGetUniformLocation(waterProgram, "projection");
+    uniforms.waterFloorTransform = glGetUniformLocation(waterProgram, "floorTransform");
+    uniforms.waterReflectionLookup = glGetUniformLocation(waterProgram, "reflectionLookup");
+    uniforms.waterTowardLight = glGetUniformLocation(waterProgram, "towardLight");
+    // The floor stays bound to its own unit; unit 0 serves every other texture.
+    glActiveTexture(GL_TEXTURE0 + kFloorTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, floorTexture);
+    glActiveTexture(GL_TEXTURE0);
+  }
   // The six sky faces are one picture (the same file each); one texture serves them all.
   const EmbeddedTexture sky = CreateEmbeddedTexture(kSkyFaceDds, kSkyFaceDdsSize, "sky face", error);
   skyTexture = sky.id;
@@ -409,13 +448,30 @@ void SceneRenderer::DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection
   glDepthFunc(GL_LEQUAL);
 }
 
+void SceneRenderer::DrawFusedWater(const ShowScene& scene, const D3DXMATRIX& projection) {
+  glBindVertexArray(waterArray);
+  const D3DXMATRIX worldView = Multiply(scene.worldMatrix, scene.viewMatrix);
+  glUseProgram(waterProgram);
+  SetMatrix(uniforms.waterWorldView, worldView);
+  SetMatrix(uniforms.waterProjection, projection);
+  SetMatrix(uniforms.waterFloorTransform, PassTransform(waterTechnique.passes[0], scene));
+  SetMatrix(uniforms.waterReflectionLookup, PassTransform(waterTechnique.passes[1], scene));
+  const D3DXVECTOR3 towardLight = TowardLight(worldView);
+  glUniform3f(uniforms.waterTowardLight, towardLight.x, towardLight.y, towardLight.z);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
+  glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
+}
+
 void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projection) {
+  if (fusedWater) {
+    DrawFusedWater(scene, projection);
+    return;
+  }
   glBindVertexArray(waterArray);
   const D3DXMATRIX worldView = Multiply(scene.worldMatrix, scene.viewMatrix);
   for (unsigned p = 0; p < waterTechnique.passCount; ++p) {
     const WaterPass& pass = waterTechnique.passes[p];
-    const D3DXMATRIX transform =
-        pass.transform == kReflectionTransformParameter ? ReflectionLookup(scene.cameraMatrix) : scene.worldMatrix;
+    const D3DXMATRIX transform = PassTransform(pass, scene);
     if (pass.kind == WaterPassKind::Floor) {
       glUseProgram(floorProgram);
       SetMatrix(uniforms.floorWorldView, worldView);
@@ -427,12 +483,8 @@ void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projecti
       SetMatrix(uniforms.reflectionWorldView, worldView);
       SetMatrix(uniforms.reflectionProjection, projection);
       SetMatrix(uniforms.reflectionLookup, transform);
-      // The light's direction in camera space, reversed and normalised: the direction toward the light.
-      D3DXVECTOR3 direction(kLightDirection[0], kLightDirection[1], kLightDirection[2]);
-      D3DXVECTOR3 inCamera;
-      D3DXVec3TransformNormal(&inCamera, &direction, &worldView);
-      D3DXVec3Normalize(&inCamera, &inCamera);
-      glUniform3f(uniforms.towardLight, -inCamera.x, -inCamera.y, -inCamera.z);
+      const D3DXVECTOR3 towardLight = TowardLight(worldView);
+      glUniform3f(uniforms.towardLight, towardLight.x, towardLight.y, towardLight.z);
       glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
     }
     if (pass.blend) {
