@@ -20,9 +20,9 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  // With a 3.3 core context current: programs, textures, buffers, the cube and its framebuffers, the glyphs.
-  // False with *error set.
-  bool Create(std::string* error);
+  // With a 3.3 core context current: programs, textures, buffers, the cube and its framebuffers, and the glyphs
+  // where the statistics lines are to be drawn (withOverlay). False with *error set.
+  bool Create(bool withOverlay, std::string* error);
   // The size of the window drawn into, in pixels (at least 1 x 1).
   void SetViewport(unsigned width, unsigned height);
 
@@ -32,7 +32,7 @@ class SceneRenderer {
   void DrawReflection(const ShowScene& scene);
   // Draws the main view into the window's back buffer.
   void DrawMainView(const ShowScene& scene);
-  // The two statistics lines at their places over the frame.
+  // The two statistics lines at their places over the frame (nothing unless created withOverlay).
   void DrawOverlay(const char* frameLine, const char* rendererLine);
   // The back buffer as RGB rows, top row first.
   void ReadBackBuffer(std::vector<std::uint8_t>* rgb) const;
@@ -43,9 +43,12 @@ class SceneRenderer {
   unsigned height() const { return viewportHeight; }
 
  private:
+  bool LinkPrograms(bool withOverlay, std::string* error);
+  bool CreateOverlay(std::string* error);
   void DrawScene(const ShowScene& scene, const D3DXMATRIX& view, bool withWater, bool cubeFace);
   void DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection);
   void DrawWater(const ShowScene& scene, const D3DXMATRIX& projection);
+  void DrawFusedWater(const ShowScene& scene, const D3DXMATRIX& projection);
   void DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection, float targetHeight,
                   bool cubeFace);
 
@@ -56,6 +59,9 @@ class SceneRenderer {
   std::uint32_t skyColour = 0;  // ARGB
 
   unsigned skyProgram = 0, floorProgram = 0, reflectionProgram = 0, spriteProgram = 0, textProgram = 0;
+  unsigned waterProgram = 0;  // both water passes in one, where the technique allows it (fusedWater)
+  bool fusedWater = false;
+  FusedWaterPasses fusedPasses;
   // Uniform locations, looked up once.
   struct {
     int skyViewProjection, floorWorldView, floorProjection, floorTransform;
@@ -63,6 +69,7 @@ class SceneRenderer {
         materialSpecular, materialPower;
     int spriteWorldView, spriteProjection, spriteViewportHeight, pointScale, pointSizeRange, spriteFlip;
     int textViewportSize;
+    int waterWorldView, waterProjection, waterFloorTransform, waterReflectionLookup, waterTowardLight;
   } uniforms = {};
   unsigned floorTexture = 0, skyTexture = 0, flareTexture = 0, glyphTexture = 0;
   unsigned reflectionCube = 0, cubeDepth = 0;

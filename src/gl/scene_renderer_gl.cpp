@@ -26,6 +26,7 @@
 namespace {
 
 constexpr std::size_t kMaxOverlayCharacters = 128;  // per line; the lines hold 90 and 42 characters
+constexpr GLint kFloorTextureUnit = 1;  // the one-pass water's floor; everything else samples unit 0
 
 // Whether a shader compiled or a program linked; if not, *error gets `failure` and the object's log.
 bool Succeeded(GLuint object, GLenum status, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog,
@@ -71,12 +72,6 @@ GLuint LinkProgram(const ShaderSource& source, std::string* error) {
     return 0;
   }
   return program;
-}
-
-// A texture sampler bound to unit 0 for the program's one sampler.
-void BindSamplerUnit(GLuint program, const char* sampler) {
-  glUseProgram(program);
-  glUniform1i(glGetUniformLocation(program, sampler), 0);
 }
 
 // An embedded DDS file as a 2D texture with its full mip chain, filtered linearly with the nearest mip level
@@ -130,6 +125,20 @@ GLenum GlBlendFactor(std::uint32_t blend) {
   return blend >= 1 && blend <= 10 ? kFactors[blend - 1] : GL_ONE;
 }
 
+// The matrix a water pass's texture transform names: matBK the camera's reflection look-up, matDD the world.
+D3DXMATRIX PassTransform(const WaterPass& pass, const ShowScene& scene) {
+  return pass.transform == kReflectionTransformParameter ? ReflectionLookup(scene.cameraMatrix) : scene.worldMatrix;
+}
+
+// The light's direction in camera space, reversed and normalised: the direction toward the light.
+D3DXVECTOR3 TowardLight(const D3DXMATRIX& worldView) {
+  D3DXVECTOR3 direction(kLightDirection[0], kLightDirection[1], kLightDirection[2]);
+  D3DXVECTOR3 inCamera;
+  D3DXVec3TransformNormal(&inCamera, &direction, &worldView);
+  D3DXVec3Normalize(&inCamera, &inCamera);
+  return D3DXVECTOR3(-inCamera.x, -inCamera.y, -inCamera.z);
+}
+
 // Vertex attribute from an offset into the bound buffer.
 void Attribute(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride, std::size_t offset) {
   glEnableVertexAttribArray(index);
@@ -139,7 +148,7 @@ void Attribute(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsi
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-  const GLuint programs[] = {skyProgram, floorProgram, reflectionProgram, spriteProgram, textProgram};
+  const GLuint programs[] = {skyProgram, floorProgram, reflectionProgram, spriteProgram, textProgram, waterProgram};
   for (GLuint program : programs) {
     if (program != 0) glDeleteProgram(program);
   }
@@ -159,51 +168,81 @@ SceneRenderer::~SceneRenderer() {
   }
 }
 
-bool SceneRenderer::Create(std::string* error) {
-  skyProgram = LinkProgram(kSkyShader, error);
-  floorProgram = skyProgram != 0 ? LinkProgram(kFloorShader, error) : 0;
-  reflectionProgram = floorProgram != 0 ? LinkProgram(kReflectionShader, error) : 0;
-  spriteProgram = reflectionProgram != 0 ? LinkProgram(kSpriteShader, error) : 0;
-  textProgram = spriteProgram != 0 ? LinkProgram(kTextShader, error) : 0;
-  if (textProgram == 0) return false;
-  BindSamplerUnit(skyProgram, "faceTexture");
-  BindSamplerUnit(floorProgram, "floorTexture");
-  BindSamplerUnit(reflectionProgram, "reflectionCube");
-  BindSamplerUnit(spriteProgram, "flareTexture");
-  BindSamplerUnit(textProgram, "glyphTexture");
-  uniforms.skyViewProjection = glGetUniformLocation(skyProgram, "viewProjection");
-  uniforms.floorWorldView = glGetUniformLocation(floorProgram, "worldView");
-  uniforms.floorProjection = glGetUniformLocation(floorProgram, "projection");
-  uniforms.floorTransform = glGetUniformLocation(floorProgram, "floorTransform");
-  uniforms.reflectionWorldView = glGetUniformLocation(reflectionProgram, "worldView");
-  uniforms.reflectionProjection = glGetUniformLocation(reflectionProgram, "projection");
-  uniforms.reflectionLookup = glGetUniformLocation(reflectionProgram, "reflectionLookup");
-  uniforms.towardLight = glGetUniformLocation(reflectionProgram, "towardLight");
-  uniforms.lightDiffuse = glGetUniformLocation(reflectionProgram, "lightDiffuse");
-  uniforms.lightSpecular = glGetUniformLocation(reflectionProgram, "lightSpecular");
-  uniforms.materialSpecular = glGetUniformLocation(reflectionProgram, "materialSpecular");
-  uniforms.materialPower = glGetUniformLocation(reflectionProgram, "materialPower");
+bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
+  // Only the programs this show draws with: none for a flat sky (a clear draws it), the one-pass water or the
+  // two passes' programs, the overlay's only when it is shown. Each program compiled costs time and memory.
+  const struct {
+    bool needed;
+    const ShaderSource& source;
+    unsigned* program;
+    const char* sampler;
+    GLint unit;
+  } kPrograms[] = {
+      {!skyIsFlat, kSkyShader, &skyProgram, "faceTexture", 0},
+      {!fusedWater, kFloorShader, &floorProgram, "floorTexture", 0},
+      {!fusedWater, kReflectionShader, &reflectionProgram, "reflectionCube", 0},
+      {fusedWater, kWaterShader, &waterProgram, "floorTexture", kFloorTextureUnit},
+      {true, kSpriteShader, &spriteProgram, "flareTexture", 0},
+      {withOverlay, kTextShader, &textProgram, "glyphTexture", 0},
+  };
+  for (const auto& entry : kPrograms) {
+    if (!entry.needed) continue;
+    *entry.program = LinkProgram(entry.source, error);
+    if (*entry.program == 0) return false;
+    glUseProgram(*entry.program);
+    glUniform1i(glGetUniformLocation(*entry.program, entry.sampler), entry.unit);
+  }
+  if (skyProgram != 0) uniforms.skyViewProjection = glGetUniformLocation(skyProgram, "viewProjection");
+  if (floorProgram != 0) {
+    uniforms.floorWorldView = glGetUniformLocation(floorProgram, "worldView");
+    uniforms.floorProjection = glGetUniformLocation(floorProgram, "projection");
+    uniforms.floorTransform = glGetUniformLocation(floorProgram, "floorTransform");
+  }
+  // The lit programs: the constants of the light and the material.
+  for (GLuint lit : {reflectionProgram, waterProgram}) {
+    if (lit == 0) continue;
+    glUseProgram(lit);
+    glUniform3fv(glGetUniformLocation(lit, "lightDiffuse"), 1, kLightDiffuse);
+    glUniform3fv(glGetUniformLocation(lit, "lightSpecular"), 1, kLightSpecular);
+    glUniform3fv(glGetUniformLocation(lit, "materialSpecular"), 1, kMaterialSpecular);
+    glUniform1f(glGetUniformLocation(lit, "materialPower"), kMaterialPower);
+  }
+  if (reflectionProgram != 0) {
+    uniforms.reflectionWorldView = glGetUniformLocation(reflectionProgram, "worldView");
+    uniforms.reflectionProjection = glGetUniformLocation(reflectionProgram, "projection");
+    uniforms.reflectionLookup = glGetUniformLocation(reflectionProgram, "reflectionLookup");
+    uniforms.towardLight = glGetUniformLocation(reflectionProgram, "towardLight");
+  }
+  if (waterProgram != 0) {
+    glUseProgram(waterProgram);
+    glUniform1i(glGetUniformLocation(waterProgram, "reflectionCube"), 0);
+    glUniform4f(glGetUniformLocation(waterProgram, "blendFactors"), fusedPasses.source.constant,
+                fusedPasses.source.perAlpha, fusedPasses.destination.constant, fusedPasses.destination.perAlpha);
+    uniforms.waterWorldView = glGetUniformLocation(waterProgram, "worldView");
+    uniforms.waterProjection = glGetUniformLocation(waterProgram, "projection");
+    uniforms.waterFloorTransform = glGetUniformLocation(waterProgram, "floorTransform");
+    uniforms.waterReflectionLookup = glGetUniformLocation(waterProgram, "reflectionLookup");
+    uniforms.waterTowardLight = glGetUniformLocation(waterProgram, "towardLight");
+  }
   uniforms.spriteWorldView = glGetUniformLocation(spriteProgram, "worldView");
   uniforms.spriteProjection = glGetUniformLocation(spriteProgram, "projection");
   uniforms.spriteViewportHeight = glGetUniformLocation(spriteProgram, "viewportHeight");
   uniforms.pointScale = glGetUniformLocation(spriteProgram, "pointScale");
   uniforms.pointSizeRange = glGetUniformLocation(spriteProgram, "pointSizeRange");
   uniforms.spriteFlip = glGetUniformLocation(spriteProgram, "flipRows");
-  uniforms.textViewportSize = glGetUniformLocation(textProgram, "viewportSize");
+  if (textProgram != 0) uniforms.textViewportSize = glGetUniformLocation(textProgram, "viewportSize");
 
-  // The constants of the light, the material and the sprites' size rule.
-  glUseProgram(reflectionProgram);
-  glUniform3fv(uniforms.lightDiffuse, 1, kLightDiffuse);
-  glUniform3fv(uniforms.lightSpecular, 1, kLightSpecular);
-  glUniform3fv(uniforms.materialSpecular, 1, kMaterialSpecular);
-  glUniform1f(uniforms.materialPower, kMaterialPower);
+  // The sprites' size rule.
   GLfloat pointRange[2] = {1.0f, 64.0f};
   glGetFloatv(GL_POINT_SIZE_RANGE, pointRange);
   pointSizeMax = pointRange[1];
   glUseProgram(spriteProgram);
   glUniform4f(uniforms.pointScale, kSpritePointSize, kSpriteScaleA, kSpriteScaleB, kSpriteScaleC);
   glUniform2f(uniforms.pointSizeRange, kSpritePointSizeMin, pointSizeMax);
+  return true;
+}
 
+bool SceneRenderer::Create(bool withOverlay, std::string* error) {
   const EmbeddedTexture floor = CreateEmbeddedTexture(kPoolFloorDds, kPoolFloorDdsSize, "pool floor", error);
   floorTexture = floor.id;
   if (!ReadWaterTechnique(reinterpret_cast<const char*>(kWaterEffectText), kWaterEffectTextSize, &waterTechnique,
@@ -219,6 +258,13 @@ bool SceneRenderer::Create(std::string* error) {
     }
   }
   if (floorTexture == 0) return false;
+  if (FuseWaterPasses(waterTechnique, &fusedPasses)) {
+    fusedWater = true;
+    // The floor stays bound to its own unit; unit 0 serves every other texture.
+    glActiveTexture(GL_TEXTURE0 + kFloorTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, floorTexture);
+    glActiveTexture(GL_TEXTURE0);
+  }
   // The six sky faces are one picture (the same file each); one texture serves them all.
   const EmbeddedTexture sky = CreateEmbeddedTexture(kSkyFaceDds, kSkyFaceDdsSize, "sky face", error);
   skyTexture = sky.id;
@@ -229,6 +275,7 @@ bool SceneRenderer::Create(std::string* error) {
       CreateEmbeddedTexture(kParticleFlareDds, kParticleFlareDdsSize, "particle flare", error);
   flareTexture = flare.id;
   if (flareTexture == 0) return false;
+  if (!LinkPrograms(withOverlay, error)) return false;
   glUseProgram(spriteProgram);
   glUniform1f(glGetUniformLocation(spriteProgram, "flareEdge"), static_cast<float>(flare.width));
 
@@ -300,6 +347,26 @@ bool SceneRenderer::Create(std::string* error) {
   Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), offsetof(ParticleVertex, x));
   Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex), offsetof(ParticleVertex, diffuse));
 
+  if (withOverlay && !CreateOverlay(error)) return false;
+  glBindVertexArray(0);
+
+  // What stays the same throughout: the depth test, Gouraud shading, programmable point sizes, culling of
+  // clockwise triangles (the display's cull mode) and the one texture unit.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glActiveTexture(GL_TEXTURE0);
+  const GLenum failure = glGetError();
+  if (failure != GL_NO_ERROR) {
+    *error = "OpenGL refused the renderer's set-up (error " + std::to_string(failure) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool SceneRenderer::CreateOverlay(std::string* error) {
   // The overlay: the glyphs of the Windows font's face ("Arial" is Liberation Sans here), and a quad buffer.
   GlyphAtlas atlas;
   if (!BuildGlyphAtlas(kOverlayFontFace, kOverlayFontPoints, true, &atlas, error)) return false;
@@ -324,21 +391,6 @@ bool SceneRenderer::Create(std::string* error) {
   Attribute(0, 2, GL_FLOAT, GL_FALSE, sizeof(FontVertex), offsetof(FontVertex, x));
   Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FontVertex), offsetof(FontVertex, color));
   Attribute(2, 2, GL_FLOAT, GL_FALSE, sizeof(FontVertex), offsetof(FontVertex, u));
-  glBindVertexArray(0);
-
-  // What stays the same throughout: the depth test, Gouraud shading, programmable point sizes, culling of
-  // clockwise triangles (the display's cull mode) and the one texture unit.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_PROGRAM_POINT_SIZE);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glActiveTexture(GL_TEXTURE0);
-  const GLenum failure = glGetError();
-  if (failure != GL_NO_ERROR) {
-    *error = "OpenGL refused the renderer's set-up (error " + std::to_string(failure) + ")";
-    return false;
-  }
   return true;
 }
 
@@ -409,13 +461,30 @@ void SceneRenderer::DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection
   glDepthFunc(GL_LEQUAL);
 }
 
+void SceneRenderer::DrawFusedWater(const ShowScene& scene, const D3DXMATRIX& projection) {
+  glBindVertexArray(waterArray);
+  const D3DXMATRIX worldView = Multiply(scene.worldMatrix, scene.viewMatrix);
+  glUseProgram(waterProgram);
+  SetMatrix(uniforms.waterWorldView, worldView);
+  SetMatrix(uniforms.waterProjection, projection);
+  SetMatrix(uniforms.waterFloorTransform, PassTransform(waterTechnique.passes[0], scene));
+  SetMatrix(uniforms.waterReflectionLookup, PassTransform(waterTechnique.passes[1], scene));
+  const D3DXVECTOR3 towardLight = TowardLight(worldView);
+  glUniform3f(uniforms.waterTowardLight, towardLight.x, towardLight.y, towardLight.z);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
+  glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
+}
+
 void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projection) {
+  if (fusedWater) {
+    DrawFusedWater(scene, projection);
+    return;
+  }
   glBindVertexArray(waterArray);
   const D3DXMATRIX worldView = Multiply(scene.worldMatrix, scene.viewMatrix);
   for (unsigned p = 0; p < waterTechnique.passCount; ++p) {
     const WaterPass& pass = waterTechnique.passes[p];
-    const D3DXMATRIX transform =
-        pass.transform == kReflectionTransformParameter ? ReflectionLookup(scene.cameraMatrix) : scene.worldMatrix;
+    const D3DXMATRIX transform = PassTransform(pass, scene);
     if (pass.kind == WaterPassKind::Floor) {
       glUseProgram(floorProgram);
       SetMatrix(uniforms.floorWorldView, worldView);
@@ -427,12 +496,8 @@ void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projecti
       SetMatrix(uniforms.reflectionWorldView, worldView);
       SetMatrix(uniforms.reflectionProjection, projection);
       SetMatrix(uniforms.reflectionLookup, transform);
-      // The light's direction in camera space, reversed and normalised: the direction toward the light.
-      D3DXVECTOR3 direction(kLightDirection[0], kLightDirection[1], kLightDirection[2]);
-      D3DXVECTOR3 inCamera;
-      D3DXVec3TransformNormal(&inCamera, &direction, &worldView);
-      D3DXVec3Normalize(&inCamera, &inCamera);
-      glUniform3f(uniforms.towardLight, -inCamera.x, -inCamera.y, -inCamera.z);
+      const D3DXVECTOR3 towardLight = TowardLight(worldView);
+      glUniform3f(uniforms.towardLight, towardLight.x, towardLight.y, towardLight.z);
       glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
     }
     if (pass.blend) {
@@ -484,7 +549,7 @@ void SceneRenderer::DrawOverlay(const char* frameLine, const char* rendererLine)
       count += PlaceCharacter(metrics, cursor, kOverlayColour, line.text[i], vertices + count);
     }
   }
-  if (count == 0) return;
+  if (count == 0 || textProgram == 0) return;
   glViewport(0, 0, static_cast<GLsizei>(viewportWidth), static_cast<GLsizei>(viewportHeight));
   glUseProgram(textProgram);
   glUniform2f(uniforms.textViewportSize, static_cast<float>(viewportWidth), static_cast<float>(viewportHeight));

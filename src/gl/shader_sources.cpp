@@ -1,6 +1,8 @@
 // The renderer's GLSL programs.
 #include "gl/shader_sources.h"
 
+#include <string>
+
 const ShaderSource kSkyShader = {
     "sky",
     R"(#version 330 core
@@ -43,10 +45,11 @@ out vec4 colour;
 void main() { colour = vec4(texture(floorTexture, texcoord).rgb, 1.0); }
 )"};
 
-const ShaderSource kReflectionShader = {
-    "water reflection",
-    R"(#version 330 core
-layout(location = 0) in vec3 position;
+namespace {
+
+// The reflection pass's vertex stage: per-vertex lighting in camera space with a local viewer, the reflection
+// vector through matBK. Shared by the reflection program and the water's one-pass program.
+const char kReflectionVertexDeclarations[] = R"(layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec4 diffuse;
 uniform mat4 worldView;
@@ -61,8 +64,8 @@ out vec3 reflection;
 out vec4 litDiffuse;
 out vec3 highlight;
 invariant gl_Position;
-void main() {
-  vec4 eyePosition = worldView * vec4(position, 1.0);
+)";
+const char kReflectionVertexBody[] = R"(  vec4 eyePosition = worldView * vec4(position, 1.0);
   gl_Position = projection * eyePosition;
   vec3 n = mat3(worldView) * normal;
   vec3 toVertex = normalize(eyePosition.xyz);
@@ -78,19 +81,60 @@ void main() {
   }
   litDiffuse = vec4(clamp(diffuseSum, 0.0, 1.0), diffuse.a);
   highlight = clamp(specularSum, 0.0, 1.0);
-}
-)",
-    R"(#version 330 core
-in vec3 reflection;
+)";
+// The reflection pass's colour: the cube blended with the lit diffuse colour by its alpha, plus specular.
+const char kReflectionFragmentDeclarations[] = R"(in vec3 reflection;
 in vec4 litDiffuse;
 in vec3 highlight;
 uniform samplerCube reflectionCube;
 out vec4 colour;
-void main() {
+vec4 ReflectionColour() {
   vec3 reflected = texture(reflectionCube, reflection).rgb;
-  colour = vec4(min(mix(litDiffuse.rgb, reflected, litDiffuse.a) + highlight, 1.0), litDiffuse.a);
+  return vec4(min(mix(litDiffuse.rgb, reflected, litDiffuse.a) + highlight, 1.0), litDiffuse.a);
 }
-)"};
+)";
+
+const char kVersion[] = "#version 330 core\n";
+
+const char kWaterVertexDeclarations[] = R"(layout(location = 3) in vec2 uv;
+uniform mat4 floorTransform;  // matDD; two coordinates enter as (u, v, 1, 0)
+out vec2 floorCoord;
+)";
+
+const char kWaterFragment[] = R"(in vec2 floorCoord;
+uniform sampler2D floorTexture;
+// The reflection pass's blend factors, each a constant plus a multiple of its alpha: source, then destination.
+uniform vec4 blendFactors;
+// An 8-bit blend unit's product: the levels a x b / 255, rounded.
+vec3 Scaled(vec3 levels, float factorLevels) { return floor(levels * factorLevels / 255.0 + 0.5); }
+void main() {
+  // The floor pass's colour as the 8-bit frame holds it, then the reflection pass blended over it in 8-bit levels.
+  vec3 floorLevels = floor(texture(floorTexture, floorCoord).rgb * 255.0 + 0.5);
+  vec4 reflected = ReflectionColour();
+  vec3 sourceLevels = floor(reflected.rgb * 255.0 + 0.5);
+  float alphaLevels = floor(reflected.a * 255.0 + 0.5);
+  float sourceFactor = blendFactors.x * 255.0 + blendFactors.y * alphaLevels;
+  float destinationFactor = blendFactors.z * 255.0 + blendFactors.w * alphaLevels;
+  vec3 levels = min(Scaled(sourceLevels, sourceFactor) + Scaled(floorLevels, destinationFactor), 255.0);
+  colour = vec4(levels / 255.0, 1.0);
+}
+)";
+
+// Assembled once, at start-up, from the pieces above (in this file's order of initialisation).
+const std::string kReflectionVertex = std::string(kVersion) + kReflectionVertexDeclarations + "void main() {\n" +
+                                      kReflectionVertexBody + "}\n";
+const std::string kReflectionFragment =
+    std::string(kVersion) + kReflectionFragmentDeclarations + "void main() { colour = ReflectionColour(); }\n";
+const std::string kWaterVertex = std::string(kVersion) + kReflectionVertexDeclarations + kWaterVertexDeclarations +
+                                 "void main() {\n" + kReflectionVertexBody +
+                                 "  floorCoord = (floorTransform * vec4(uv, 1.0, 0.0)).xy;\n}\n";
+const std::string kWaterFragmentSource = std::string(kVersion) + kReflectionFragmentDeclarations + kWaterFragment;
+
+}  // namespace
+
+const ShaderSource kReflectionShader = {"water reflection", kReflectionVertex.c_str(), kReflectionFragment.c_str()};
+
+const ShaderSource kWaterShader = {"water", kWaterVertex.c_str(), kWaterFragmentSource.c_str()};
 
 const ShaderSource kSpriteShader = {
     "sparks",
@@ -107,8 +151,12 @@ out vec4 particleColour;
 flat out float flareLod;
 void main() {
   vec4 eyePosition = worldView * vec4(position, 1.0);
-  // A spark of alpha 0 adds nothing: it is left outside the view instead of being filled.
-  gl_Position = diffuse.a > 0.0 ? projection * eyePosition : vec4(2.0, 2.0, 2.0, 1.0);
+  // A spark adds (texel x colour) x alpha, each channel blended in 8 bits: with the flare's brightest texel (1.0) a
+  // product of levels below 127.5 rounds to nothing (alpha 0 among them). Such a spark is left outside the view
+  // instead of being filled.
+  vec4 levels = floor(diffuse * 255.0 + 0.5);
+  bool visible = max(max(levels.r, levels.g), levels.b) * levels.a >= 127.5;
+  gl_Position = visible ? projection * eyePosition : vec4(2.0, 2.0, 2.0, 1.0);
   float eyeDistance = length(eyePosition.xyz);
   float size = viewportHeight * pointScale.x *
                sqrt(1.0 / (pointScale.y + pointScale.z * eyeDistance + pointScale.w * eyeDistance * eyeDistance));

@@ -16,6 +16,9 @@ extern const ShaderSource kFloorShader;
 // looked up with the camera-space reflection vector through matBK, colour = cube x alpha + lit diffuse x (1 - alpha)
 // + specular, alpha = the vertex alpha.
 extern const ShaderSource kReflectionShader;
+// The two water passes in one: the floor pass's colour in 8-bit levels, the reflection pass's colour blended over
+// it in the program as the frame's blend would (factors in the uniform blendFactors), opaque.
+extern const ShaderSource kWaterShader;
 // The sparks: point sprites scaled with the eye distance, texture colour x particle colour, the particle's alpha.
 extern const ShaderSource kSpriteShader;
 // The statistics lines: screen-space glyph quads in pixels, glyph x colour.

@@ -121,3 +121,41 @@ bool ReadWaterTechnique(const char* text, std::size_t size, WaterTechnique* tech
   }
   return true;
 }
+
+namespace {
+
+// The factors that are a constant plus a multiple of the source alpha; false for any other.
+bool AlphaFactor(std::uint32_t blend, AlphaBlendFactor* factor) {
+  static const struct {
+    const char* name;
+    AlphaBlendFactor factor;
+  } kFactors[] = {{"Zero", {0.0f, 0.0f}}, {"One", {1.0f, 0.0f}}, {"SrcAlpha", {0.0f, 1.0f}},
+                  {"InvSrcAlpha", {1.0f, -1.0f}}};
+  for (const auto& known : kFactors) {
+    if (ConstantNumber(EFFECT_VALUES_BLEND, known.name) == blend) {
+      *factor = known.factor;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FuseWaterPasses(const WaterTechnique& technique, FusedWaterPasses* fused) {
+  if (technique.passCount != 2) return false;
+  const WaterPass& floor = technique.passes[0];
+  const WaterPass& reflection = technique.passes[1];
+  if (floor.kind != WaterPassKind::Floor || floor.blend || reflection.kind != WaterPassKind::Reflection) return false;
+  if (!reflection.blend) {
+    *fused = FusedWaterPasses{{1.0f, 0.0f}, {0.0f, 0.0f}};  // the reflection replaces the floor
+    return true;
+  }
+  FusedWaterPasses factors;
+  if (!AlphaFactor(reflection.sourceBlend, &factors.source) ||
+      !AlphaFactor(reflection.destinationBlend, &factors.destination)) {
+    return false;
+  }
+  *fused = factors;
+  return true;
+}

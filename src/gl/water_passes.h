@@ -40,3 +40,20 @@ struct WaterTechnique {
 // starting from the scene's (blending off, factors One and One, lighting and specular off), as on the device. False
 // with *error set when the text does not parse, has no "T1", or a pass asks for what neither program draws.
 bool ReadWaterTechnique(const char* text, std::size_t size, WaterTechnique* technique, std::string* error);
+
+// A blend factor as a constant plus a multiple of the source alpha (Zero 0 + 0a, One 1 + 0a, SrcAlpha 0 + 1a,
+// InvSrcAlpha 1 - 1a).
+struct AlphaBlendFactor {
+  float constant = 0.0f;
+  float perAlpha = 0.0f;
+};
+
+// The technique drawn as one pass: an opaque floor pass, then a reflection pass over it, unblended or blended with
+// factors of the source alpha only. Its blend is then done in the program instead of the frame.
+struct FusedWaterPasses {
+  AlphaBlendFactor source;
+  AlphaBlendFactor destination;
+};
+
+// True with *fused set when the technique has that shape; false when it must be drawn pass by pass.
+bool FuseWaterPasses(const WaterTechnique& technique, FusedWaterPasses* fused);

@@ -74,7 +74,7 @@ int RunShow(const ShowOptions& options) {
     return 1;
   }
   SceneRenderer renderer;
-  if (!renderer.Create(&error)) {
+  if (!renderer.Create(options.showStats, &error)) {
     std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
     return 1;
   }

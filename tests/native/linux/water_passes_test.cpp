@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "gl/embedded_files.h"
 
@@ -82,6 +83,65 @@ TEST(WaterPasses, RefusesWhatTheRendererCannotDraw) {
     EXPECT_FALSE(ReadWaterTechnique(c.text.data(), c.text.size(), &technique, &error)) << c.text;
     EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error << "\nfor: " << c.text;
   }
+}
+
+// The passes as ReadWaterTechnique gives them: an opaque or blended floor pass, then a reflection pass.
+WaterTechnique FloorThenReflection(bool floorBlends, bool reflectionBlends, std::uint32_t source,
+                                   std::uint32_t destination) {
+  WaterTechnique technique;
+  technique.passCount = 2;
+  technique.passes[0] = WaterPass{WaterPassKind::Floor, "texFL", "matDD", floorBlends, source, destination};
+  technique.passes[1] = WaterPass{WaterPassKind::Reflection, "texBK", "matBK", reflectionBlends, source, destination};
+  return technique;
+}
+
+TEST(WaterPasses, TheEmbeddedEffectIsDrawnInOnePassWithItsBlendFactors) {
+  WaterTechnique technique;
+  std::string error;
+  ASSERT_TRUE(ReadWaterTechnique(reinterpret_cast<const char*>(kWaterEffectText), kWaterEffectTextSize, &technique,
+                                 &error))
+      << error;
+  FusedWaterPasses fused;
+  ASSERT_TRUE(FuseWaterPasses(technique, &fused));
+  // One x source + (1 - source alpha) x floor.
+  EXPECT_EQ(fused.source.constant, 1.0f);
+  EXPECT_EQ(fused.source.perAlpha, 0.0f);
+  EXPECT_EQ(fused.destination.constant, 1.0f);
+  EXPECT_EQ(fused.destination.perAlpha, -1.0f);
+}
+
+TEST(WaterPasses, FusesOnlyAnOpaqueFloorUnderAReflectionBlendedByItsAlpha) {
+  // The device's D3DBLEND numbers: Zero 1, One 2, SrcColor 3, SrcAlpha 5, InvSrcAlpha 6, DestColor 9.
+  const struct {
+    const char* what;
+    WaterTechnique technique;
+    bool fuses;
+    FusedWaterPasses expected;
+  } cases[] = {
+      {"SrcAlpha / InvSrcAlpha", FloorThenReflection(false, true, 5, 6), true, {{0, 1}, {1, -1}}},
+      {"Zero / One", FloorThenReflection(false, true, 1, 2), true, {{0, 0}, {1, 0}}},
+      {"an unblended reflection replaces the floor", FloorThenReflection(false, false, 5, 6), true, {{1, 0}, {0, 0}}},
+      {"a blended floor reads the frame", FloorThenReflection(true, true, 2, 6), false, {}},
+      {"SrcColor is no factor of alpha", FloorThenReflection(false, true, 3, 6), false, {}},
+      {"DestColor is no factor of alpha", FloorThenReflection(false, true, 2, 9), false, {}},
+  };
+  for (const auto& c : cases) {
+    FusedWaterPasses fused;
+    ASSERT_EQ(FuseWaterPasses(c.technique, &fused), c.fuses) << c.what;
+    if (!c.fuses) continue;
+    EXPECT_EQ(fused.source.constant, c.expected.source.constant) << c.what;
+    EXPECT_EQ(fused.source.perAlpha, c.expected.source.perAlpha) << c.what;
+    EXPECT_EQ(fused.destination.constant, c.expected.destination.constant) << c.what;
+    EXPECT_EQ(fused.destination.perAlpha, c.expected.destination.perAlpha) << c.what;
+  }
+  // Other shapes: one pass, the passes the other way round.
+  WaterTechnique single = FloorThenReflection(false, true, 2, 6);
+  single.passCount = 1;
+  FusedWaterPasses fused;
+  EXPECT_FALSE(FuseWaterPasses(single, &fused)) << "one pass";
+  WaterTechnique swapped = FloorThenReflection(false, false, 2, 6);
+  std::swap(swapped.passes[0], swapped.passes[1]);
+  EXPECT_FALSE(FuseWaterPasses(swapped, &fused)) << "the reflection first";
 }
 
 }  // namespace
