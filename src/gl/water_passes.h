@@ -6,14 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "scene/water_effect_names.h"
+
 constexpr unsigned kMaxWaterPasses = 4;
-constexpr char kWaterTechnique[] = "T1";
-// The effect's parameters and what the scene sets them to: the floor's transform is the world matrix, the
-// reflection's the camera's look-up (ReflectionLookup); the floor texture and the reflection cube.
-constexpr char kFloorTransformParameter[] = "matDD";
-constexpr char kReflectionTransformParameter[] = "matBK";
-constexpr char kFloorTextureParameter[] = "texFL";
-constexpr char kReflectionTextureParameter[] = "texBK";
 
 // The two kinds of pass the renderer's programs draw.
 enum class WaterPassKind {

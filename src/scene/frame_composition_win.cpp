@@ -4,6 +4,7 @@
 #include "scene/fireworks_scene.h"
 #include "scene/overlay_layout.h"
 #include "scene/scene_camera.h"
+#include "scene/water_effect_names.h"
 
 namespace {
 
@@ -74,9 +75,9 @@ HRESULT FireworksScene::DrawScene(const D3DXMATRIX& view, bool withWater) {
 
   device->SetTransform(D3DTS_VIEW, &viewMatrix);
   if (withWater && waterEffect != nullptr) {
-    if (waterEffect->IsParameterUsed("matBK")) {
+    if (waterEffect->IsParameterUsed(kReflectionTransformParameter)) {
       const D3DXMATRIX lookup = ReflectionLookup(cameraMatrix);
-      waterEffect->SetMatrix("matBK", &lookup);
+      waterEffect->SetMatrix(kReflectionTransformParameter, &lookup);
     }
     UINT passes = 0;
     if (SUCCEEDED(waterEffect->Begin(&passes, 0))) {

@@ -7,6 +7,7 @@
 #include "scene/fireworks_scene.h"
 #include "scene/scene_lighting.h"
 #include "scene/scene_resources.h"
+#include "scene/water_effect_names.h"
 
 namespace {
 
@@ -118,11 +119,11 @@ HRESULT FireworksScene::RestoreDeviceResources() {
   if (!FindEmbeddedBytes(kEffectResourceType, kWaterEffectResource, &effectText, &effectSize)) return E_FAIL;
   result = D3DXCreateEffect(device, effectText, effectSize, &waterEffect, nullptr);
   if (FAILED(result)) return result;
-  waterEffect->SetMatrix("matDD", &worldMatrix);
-  waterEffect->SetMatrix("matBK", &worldMatrix);
-  waterEffect->SetTexture("texFL", waterTexture);
-  waterEffect->SetTexture("texBK", reflectionCube);
-  waterEffect->SetTechnique("T1");
+  waterEffect->SetMatrix(kFloorTransformParameter, &worldMatrix);
+  waterEffect->SetMatrix(kReflectionTransformParameter, &worldMatrix);
+  waterEffect->SetTexture(kFloorTextureParameter, waterTexture);
+  waterEffect->SetTexture(kReflectionTextureParameter, reflectionCube);
+  waterEffect->SetTechnique(kWaterTechnique);
 
   LendSkyFaces();
   result = water.CreateBuffers();
