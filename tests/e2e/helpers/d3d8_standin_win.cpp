@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/process_age_win.h"
+
 namespace standin {
 
 Settings settings;
@@ -82,19 +84,6 @@ void ReadSettings() {
   settings.strict = EnvironmentFlag("LUMIFLARE_E2E_STRICT");
   GetEnvironmentVariableA("LUMIFLARE_E2E_RECORD", settings.recordPath, sizeof settings.recordPath);
   settings.startTick = lastCountsTick = GetTickCount();
-}
-
-// How long after the process started Direct3D was asked for (the preview waits about half a second).
-double SecondsSinceProcessStart() {
-  FILETIME creation, exited, kernel, user, now;
-  GetProcessTimes(GetCurrentProcess(), &creation, &exited, &kernel, &user);
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER from, to;
-  from.LowPart = creation.dwLowDateTime;
-  from.HighPart = creation.dwHighDateTime;
-  to.LowPart = now.dwLowDateTime;
-  to.HighPart = now.dwHighDateTime;
-  return static_cast<double>(to.QuadPart - from.QuadPart) / 1e7;  // 100 ns units
 }
 
 HMODULE LoadSystemDirect3D() {
@@ -177,7 +166,7 @@ typedef IDirect3D8*(WINAPI* CreateFunction)(UINT);
 
 extern "C" IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
   ReadSettings();
-  RecordLine("created since_start=%.3f", SecondsSinceProcessStart());
+  RecordLine("created since_start=%.3f", ProcessAgeSeconds());
   HMODULE real = LoadSystemDirect3D();
   if (real == nullptr) return nullptr;
   auto create = reinterpret_cast<CreateFunction>(reinterpret_cast<void*>(GetProcAddress(real, "Direct3DCreate8")));

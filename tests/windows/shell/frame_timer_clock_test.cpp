@@ -4,21 +4,9 @@
 #include <windows.h>
 
 #include "shell/frame_timer.h"
+#include "support/process_age_win.h"
 
 namespace {
-
-// Seconds since this test process was created, from the system's own process record.
-double ProcessAgeSeconds() {
-  FILETIME created, exited, kernel, user, now;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER a, b;
-  a.LowPart = created.dwLowDateTime;
-  a.HighPart = created.dwHighDateTime;
-  b.LowPart = now.dwLowDateTime;
-  b.HighPart = now.dwHighDateTime;
-  return static_cast<double>(b.QuadPart - a.QuadPart) * 1e-7;  // 100 ns units
-}
 
 // Other tests of this executable may have started the timer already; either way application time counts from
 // a start inside this process, never from the machine's boot.
