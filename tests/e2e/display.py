@@ -6,8 +6,6 @@ tests/e2e/harness.py builds the Wine session on DisplaySession; the Linux hack's
 theirs on it too. A case file registers its cases with @case / register_case and ends with run_cases(SessionClass).
 """
 import argparse
-import contextlib
-import fcntl
 import os
 import re
 import shutil
@@ -37,22 +35,6 @@ def work_dir():
     return os.environ.get("LUMIFLARE_E2E_WORK") or os.path.join(os.getcwd(), "e2e")
 
 
-# X servers that start at the same moment with -displayfd can race for one display number where an earlier server
-# left a stale lock file: both take the lock for their own, and the later one removes the earlier one's socket, which
-# leaves a running server no client can reach. Our servers (these and scripts/wine-run's) start one at a time.
-SERVER_START_LOCK = "/tmp/lumiflare-x-server-start.lock"
-
-
-@contextlib.contextmanager
-def one_server_start_at_a_time():
-    descriptor = os.open(SERVER_START_LOCK, os.O_RDONLY | os.O_CREAT, 0o644)  # read-only: any user may lock it
-    try:
-        fcntl.flock(descriptor, fcntl.LOCK_EX)
-        yield
-    finally:
-        os.close(descriptor)
-
-
 def start_xvfb(screens, xinerama, run_as=()):
     """A private Xvfb on a free display number: (process, ":N"). run_as: a command prefix such as setpriv's that
     runs the server as another user."""
@@ -62,11 +44,10 @@ def start_xvfb(screens, xinerama, run_as=()):
         command += ["-screen", str(index), f"{width}x{height}x24"]
     if xinerama:
         command.append("+xinerama")
-    with one_server_start_at_a_time():
-        server = subprocess.Popen(command, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = read_display_number(read_end)
+    server = subprocess.Popen(command, pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = read_display_number(read_end)
     if not number:
         server.kill()
         raise RuntimeError("Xvfb did not start")
@@ -106,11 +87,10 @@ def start_two_monitor_xorg(log_path):
     read_end, write_end = os.pipe()
     command = ["Xorg", "-displayfd", str(write_end), "-config", two_monitor_config(), "-noreset", "-nolisten", "tcp",
                "-logfile", log_path, "-novtswitch", "-sharevts"]
-    with one_server_start_at_a_time():
-        server = subprocess.Popen(command, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-        os.close(write_end)
-        number = read_display_number(read_end, 30)
+    server = subprocess.Popen(command, pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+    os.close(write_end)
+    number = read_display_number(read_end, 30)
     if not number:
         stop_server(server)
         raise CaseFailure(f"Xorg with two monitors did not start (as uid {os.getuid()}); see {log_path}")
