@@ -39,7 +39,9 @@ def start_xvfb(screens, xinerama, run_as=()):
     """A private Xvfb on a free display number: (process, ":N"). run_as: a command prefix such as setpriv's that
     runs the server as another user."""
     read_end, write_end = os.pipe()
-    command = [*run_as, "Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"]
+    # -noreset: without it the server resets when its last client leaves, and a client connecting during that reset
+    # is refused; a case's first polling client (xdotool, import) can leave just as the program under test connects.
+    command = [*run_as, "Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset"]
     for index, (width, height) in enumerate(screens):
         command += ["-screen", str(index), f"{width}x{height}x24"]
     if xinerama:
