@@ -163,11 +163,14 @@ def root_draws_on_the_xscreensaver_window_and_follows_its_resize(session):
     hack = session.start_hack("-root", env=dict(session.env, XSCREENSAVER_WINDOW=hex(host.id)))
     check_display(session, host.rect, "xscreensaver-window-400x300")
     host.resize(800, 600)
-    # The lower quarter of the larger window, most of it outside the old one, shows the lit water.
-    picture = display_picture(session, host.rect, "xscreensaver-window-800x600")
-    corner = picture.crop((400, 450, 800, 600))
-    check(corner.mean() > 25 and corner.distinct_colours() > 50,
-          f"after the resize the new lower right shows no water (mean {corner.mean():.1f})")
+    # The lower quarter of the larger window, most of it outside the old one, shows the lit water once the hack has
+    # followed the resize (a shot may still catch the frame drawn before it, or one half put on the window).
+    def lower_right_water():
+        corner = display_picture(session, host.rect, "xscreensaver-window-800x600").crop((400, 450, 800, 600))
+        return corner if corner.mean() > 25 and corner.distinct_colours() > 50 else None
+
+    corner = wait_until(lower_right_water, 10, interval=0.5)
+    check(corner is not None, "after the resize the new lower right shows no water within 10 s")
     check_display(session, host.rect, "xscreensaver-window-800x600")
     host.resize(150, 100)
     check_display(session, host.rect, "xscreensaver-window-150x100")
