@@ -1,9 +1,12 @@
 # The Debian package of the hack, lumiflare_<version>_<arch>.deb, laid out as Debian's own hack packages are: the
 # hack in XScreenSaver's directory of hacks, its settings file beside theirs, the manual page compressed in section
-# 6 with theirs, and the copyright file and changelog. `cmake --install` puts the same files under the prefix
+# 6 with theirs, the desktop entry through which MATE's screen saver lists it, the command that adds it to a user's
+# XScreenSaver list with its manual page in section 1, and the copyright file and changelog. `cmake --install` puts the same files under the prefix
 # (--prefix /usr for the package's layout); scripts/package runs CPack.
 set(LUMIFLARE_HACK_SETTINGS ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.xml)
 set(LUMIFLARE_MAN_PAGE ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.6)
+set(LUMIFLARE_LISTING_MAN_PAGE ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare-xscreensaver.1)
+set(LUMIFLARE_DESKTOP_ENTRY ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.desktop)
 if(TARGET lumiflare AND NOT (EXISTS ${LUMIFLARE_HACK_SETTINGS} AND EXISTS ${LUMIFLARE_MAN_PAGE}))
   message(WARNING "packaging: no Debian package: resources/linux/ lacks lumiflare.xml or lumiflare.6")
 elseif(TARGET lumiflare)
@@ -27,7 +30,7 @@ elseif(TARGET lumiflare)
 
   # Manual page and changelog compressed as Debian wants them: maximal compression, no name or time stamp inside.
   set(LUMIFLARE_COMPRESSED_FILES "")
-  foreach(source ${LUMIFLARE_MAN_PAGE} ${LUMIFLARE_CHANGELOG})
+  foreach(source ${LUMIFLARE_MAN_PAGE} ${LUMIFLARE_LISTING_MAN_PAGE} ${LUMIFLARE_CHANGELOG})
     get_filename_component(name ${source} NAME)
     set(compressed ${LUMIFLARE_PACKAGE_FILES_DIR}/${name}.gz)
     add_custom_command(OUTPUT ${compressed}
@@ -37,6 +40,8 @@ elseif(TARGET lumiflare)
     list(APPEND LUMIFLARE_COMPRESSED_FILES ${compressed})
   endforeach()
   add_custom_target(lumiflare_package_files ALL DEPENDS ${LUMIFLARE_COMPRESSED_FILES})
+  # scripts/package builds the hack and the package's files; the command is one of them.
+  add_dependencies(lumiflare_package_files lumiflare-xscreensaver)
 
   # libepoxy reaches GLX and OpenGL by loading libGL at run time, so no symbol of the hack binds to libGL and the
   # linker's --as-needed would drop it: dpkg-shlibdeps would then not see the one library without which the hack
@@ -47,6 +52,14 @@ elseif(TARGET lumiflare)
   install(FILES ${LUMIFLARE_HACK_SETTINGS} DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
           COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+          COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  # The savers that read desktop entries (MATE's) list those in applications/screensavers, as XScreenSaver's own
+  # packages and rss-glx install theirs.
+  install(FILES ${LUMIFLARE_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers
+          COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  install(TARGETS lumiflare-xscreensaver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+          COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare-xscreensaver.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/copyright ${LUMIFLARE_PACKAGE_FILES_DIR}/changelog.gz
           DESTINATION ${LUMIFLARE_DOC_DIR} COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
@@ -62,8 +75,8 @@ elseif(TARGET lumiflare)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The libraries the hack links decide the dependencies: dpkg-shlibdeps reads them from the binary.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # A hack needs a screen saver to run it; XScreenSaver is the one whose layout the package follows.
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
+  # A hack needs a screen saver to run it: XScreenSaver, whose layout the package follows, or MATE's.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver")
   # The synopsis is the summary; this is the long description under it.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lumiflare draws a real-time 3D fireworks show: eight rockets rise from a line
 far ahead of the camera, burst into nine patterns of glowing sparks, fade and
@@ -71,7 +84,7 @@ relaunch, over an animated water surface that shows the pool floor through its
 waves and reflects the sky and the sparks.
 
 It is a hack for XScreenSaver, drawn with OpenGL (Mesa's software renderer
-will do). To choose it in xscreensaver-settings, add the entry
-\"lumiflare --root\" to the programs list in ~/.xscreensaver.")
+will do). MATE's screen saver lists it by itself; for XScreenSaver, each user
+runs lumiflare-xscreensaver once to add it to the list in ~/.xscreensaver.")
   include(CPack)
 endif()
