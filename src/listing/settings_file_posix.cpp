@@ -157,7 +157,7 @@ bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode, 
     savedErrno = written ? errno : savedErrno;
     unlink(temporary.c_str());
     errno = savedErrno;
-    *error = Failure(written ? "cannot rename the new file onto" : "cannot write the new file beside", path);
+    *error = Failure(written ? "cannot rename the new file onto" : "cannot write", path);
     return false;
   }
   // The rename itself reaches the disk with the folder.

@@ -2,7 +2,8 @@
 """The release packages as a user gets them, from build/packages/ (scripts/package makes them):
 
   lumiflare_<version>_<arch>.deb   lintian finds no error; it holds exactly the hack, its settings file, the
-                                   compressed manual page, the copyright file and the changelog; its dependencies are
+                                   compressed manual pages, the desktop entry, lumiflare-xscreensaver, the
+                                   copyright file and the changelog; its dependencies are
                                    those of the libraries the hack links; installed, the hack draws the scene on a
                                    private Xvfb, and XScreenSaver runs it from the README's programs entry;
                                    removed, it leaves none of its files behind. `cmake --install` of the native
@@ -11,15 +12,18 @@
                                    read under Wine the way the file's properties read it, names the product and the
                                    version.
 
+The modules named in CHECK_MODULES add their TestCase classes (linux_listing_checks.py: the saver lists).
 Installing needs root (or sudo without a password); without either those cases are skipped with a message.
 Prints one line per case and closes with "packages: N passed, N failed, N skipped"; exits 1 on a failure.
 
-  check_packages.py [--packages DIR] [--native-build DIR] [--windows-build DIR] [--artefacts DIR]
+  check_packages.py [--packages DIR] [--native-build DIR] [--windows-build DIR] [--artefacts DIR] [--only CLASS]...
+  (--only: run just the TestCase classes named, e.g. --only ListingFiles --only XScreenSaverListing)
 """
 import argparse
 import contextlib
 import fcntl
 import gzip
+import importlib
 import io
 import os
 import pwd
@@ -47,7 +51,12 @@ DEB_FILES = {
     "/usr/share/man/man6/lumiflare.6.gz": "-rw-r--r--",
     "/usr/share/doc/lumiflare/copyright": "-rw-r--r--",
     "/usr/share/doc/lumiflare/changelog.gz": "-rw-r--r--",
+    "/usr/share/applications/screensavers/lumiflare.desktop": "-rw-r--r--",
+    "/usr/bin/lumiflare-xscreensaver": "-rwxr-xr-x",
+    "/usr/share/man/man1/lumiflare-xscreensaver.1.gz": "-rw-r--r--",
 }
+# Modules of further checks beside this file; every unittest.TestCase class defined in them joins the suite.
+CHECK_MODULES = ("linux_listing_checks",)
 ZIP_FILES = {"lumiflare.scr", "README.txt", "LICENSE.txt"}
 # One install at a time on this machine: the install, run and removal cases of two runs must not interleave.
 INSTALL_LOCK = "/tmp/lumiflare-package-install.lock"
@@ -539,12 +548,24 @@ def main():
     parser.add_argument("--native-build", default=os.path.join(ROOT, "build", "native"))
     parser.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows"))
     parser.add_argument("--artefacts", default=os.path.join(ROOT, "build", "packages-check"))
+    parser.add_argument("--only", action="append", metavar="CLASS", help="run only this TestCase class (repeatable)")
     parser.parse_args(namespace=options)
     shutil.rmtree(options.artefacts, ignore_errors=True)
+    # The check modules import this file's helpers as check_packages; run as a script, it is __main__.
+    sys.modules.setdefault("check_packages", sys.modules[__name__])
+    cases = [DebianPackage, InstalledPackage, WindowsArchive]
+    for name in CHECK_MODULES:
+        module = importlib.import_module(name)
+        cases += [value for value in vars(module).values() if isinstance(value, type)
+                  and issubclass(value, unittest.TestCase) and value.__module__ == name]
+    unknown = set(options.only or ()) - {case.__name__ for case in cases}
+    if unknown:
+        parser.error(f"no such class: {', '.join(sorted(unknown))}")
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
-    for case in (DebianPackage, InstalledPackage, WindowsArchive):
-        suite.addTests(loader.loadTestsFromTestCase(case))
+    for case in cases:
+        if not options.only or case.__name__ in options.only:
+            suite.addTests(loader.loadTestsFromTestCase(case))
     result = unittest.TextTestRunner(resultclass=CountingResult, verbosity=2, stream=sys.stdout).run(suite)
     failed = len(result.failures) + len(result.errors)
     print(f"packages: {getattr(result, 'passed', 0)} passed, {failed} failed, {len(result.skipped)} skipped")
