@@ -130,6 +130,7 @@ class InstalledForListing(unittest.TestCase):
     def setUpClass(cls):
         if os.geteuid() != 0:
             raise unittest.SkipTest("the listing checks run programs as a user of their own, which needs root")
+        os.makedirs(packages.options.artefacts, exist_ok=True)
         cls.lock = packages.install_lock()
         cls.lock.__enter__()
         try:
@@ -297,9 +298,10 @@ class XScreenSaverListing(InstalledForListing):
         with self.user_home(fixture_text()) as (user, home):
             server, display = start_xvfb((SCREEN[2:],), False)
             env = self.user_env(user, home, DISPLAY=display)
-            daemon = packages.as_user(user, env, "xscreensaver", "-no-splash", "-verbose",
-                                      log=os.path.join(packages.options.artefacts, "listing-xscreensaver.log"))
+            daemon = None
             try:
+                daemon = packages.as_user(user, env, "xscreensaver", "-no-splash", "-verbose",
+                                          log=os.path.join(packages.options.artefacts, "listing-xscreensaver.log"))
                 started = wait_until(lambda: packages.as_user_run(user, env, "xscreensaver-command", "-time") == 0, 15)
                 self.assertTrue(started, "xscreensaver did not start on the private display")
                 # Started on the file without Lumiflare; the command edits it while the daemon runs.
@@ -314,10 +316,12 @@ class XScreenSaverListing(InstalledForListing):
                 gone = wait_until(lambda: not packages.processes_of(user.pw_uid, HACK), 15)
                 self.assertTrue(gone, "the hack still runs 15 s after the deactivation")
             finally:
-                packages.as_user_run(user, env, "xscreensaver-command", "-exit")
-                wait_until(lambda: daemon.poll() is not None, 5)
+                if daemon is not None:
+                    packages.as_user_run(user, env, "xscreensaver-command", "-exit")
+                    wait_until(lambda: daemon.poll() is not None, 5)
                 self.end_user_processes(user)
-                daemon.wait(timeout=10)
+                if daemon is not None:
+                    daemon.wait(timeout=10)
                 server.kill()
                 server.wait()
 
@@ -331,11 +335,11 @@ class MateScreenSaverListing(InstalledForListing):
             # XDG_CURRENT_DESKTOP as a MATE session sets it: the entry is listed only there (OnlyShowIn=MATE).
             env = self.user_env(user, home, DISPLAY=display, XDG_CURRENT_DESKTOP="MATE")
             bus_file = os.path.join(home, "session-bus")
-            bus = packages.as_user(user, env, "dbus-run-session", "--", "sh", "-c",
-                                   f'printf %s "$DBUS_SESSION_BUS_ADDRESS" > {bus_file}; exec sleep 300',
-                                   log=os.path.join(packages.options.artefacts, "mate-session-bus.log"))
-            saver = None
+            bus = saver = None
             try:
+                bus = packages.as_user(user, env, "dbus-run-session", "--", "sh", "-c",
+                                       f'printf %s "$DBUS_SESSION_BUS_ADDRESS" > {bus_file}; exec sleep 300',
+                                       log=os.path.join(packages.options.artefacts, "mate-session-bus.log"))
                 self.assertTrue(wait_until(lambda: os.path.getsize(bus_file) if os.path.exists(bus_file) else 0, 10),
                                 "dbus-run-session gave no session bus")
                 with open(bus_file) as stream:
