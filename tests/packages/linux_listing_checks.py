@@ -15,6 +15,7 @@ Imported by check_packages.py, whose helpers it uses (the install lock, the chec
 """
 import contextlib
 import difflib
+import gzip
 import os
 import re
 import shutil
@@ -114,8 +115,10 @@ class ListingFiles(unittest.TestCase):
         tags = [line for line in completed.stdout.splitlines() if re.match(r"^[EW]: ", line)]
         self.assertEqual(tags, [], "lintian reports errors or warnings")
 
+    def test_command_adds_the_readme_s_line(self):
+        self.assertEqual("  " + packages.readme_programs_entry(), ENTRY)
+
     def test_command_s_manual_page_is_in_section_1_and_names_this_version(self):
-        import gzip
         manual = gzip.decompress(packages.deb_member(self.path, LISTING_MANUAL)).decode()
         self.assertRegex(manual, rf'(?m)^\.TH lumiflare\\-xscreensaver 1 "{re.escape(packages.project_version())}"')
         for option in (r"\-\-remove", "~/.xscreensaver.bak", "app\\-defaults"):
