@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ struct EditCase {
   int line;
 };
 
+void PrintTo(const EditCase& edit, std::ostream* stream) { *stream << edit.name; }
+
 class AddEntry : public testing::TestWithParam<EditCase> {};
 
 TEST_P(AddEntry, PutsTheEntryFirstAndTheListStaysOneList) {
@@ -106,6 +109,8 @@ struct FoundCase {
   bool ours;
 };
 
+void PrintTo(const FoundCase& found, std::ostream* stream) { *stream << found.name; }
+
 class ListedAlready : public testing::TestWithParam<FoundCase> {};
 
 TEST_P(ListedAlready, AnEntryRunningLumiflareLeavesTheFileAlone) {
@@ -136,6 +141,8 @@ struct RefusedCase {
   const char* text;
   const char* says;  // a part of the message
 };
+
+void PrintTo(const RefusedCase& refused, std::ostream* stream) { *stream << refused.name; }
 
 class Refused : public testing::TestWithParam<RefusedCase> {};
 
