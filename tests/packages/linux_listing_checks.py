@@ -1,7 +1,8 @@
 """How the .deb lists the hack where Linux users choose a screen saver, checked with the real programs:
 
   ListingFiles            the desktop entry passes desktop-file-validate and runs the installed hack on the saver's
-                          window; lintian reports neither errors nor warnings; lumiflare-xscreensaver's manual page
+                          window; lintian reports neither errors nor warnings; no install scripts; the command's
+                          line is the README's; lumiflare-xscreensaver's manual page
   XScreenSaverListing     lumiflare-xscreensaver, installed, run as an unprivileged user on files XScreenSaver wrote:
                           exactly one line added, a second run a no-op, --remove the original byte for byte, a missing
                           file started from XScreenSaver's defaults, refusals that change nothing (no programs line,
@@ -16,10 +17,12 @@ Imported by check_packages.py, whose helpers it uses (the install lock, the chec
 import contextlib
 import difflib
 import gzip
+import io
 import os
 import re
 import shutil
 import subprocess
+import tarfile
 import tempfile
 import unittest
 
@@ -114,6 +117,15 @@ class ListingFiles(unittest.TestCase):
         self.assertIn(completed.returncode, (0, 1), f"lintian failed:\n{completed.stderr}")
         tags = [line for line in completed.stdout.splitlines() if re.match(r"^[EW]: ", line)]
         self.assertEqual(tags, [], "lintian reports errors or warnings")
+
+    def test_package_has_no_install_scripts(self):
+        # Nothing the package runs as root on install or removal can touch a user's home: the listing is each
+        # user's own step (lumiflare-xscreensaver), the desktop entry a plain file.
+        data = subprocess.run(["dpkg-deb", "--ctrl-tarfile", self.path], capture_output=True, check=True,
+                              timeout=60).stdout
+        with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+            members = {name.lstrip("./") for name in archive.getnames()} - {""}
+        self.assertEqual(members, {"control", "md5sums"}, "the package's control files")
 
     def test_command_adds_the_readme_s_line(self):
         self.assertEqual("  " + packages.readme_programs_entry(), ENTRY)
