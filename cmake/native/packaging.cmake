@@ -1,8 +1,8 @@
 # The Debian package of the hack, lumiflare_<version>_<arch>.deb, laid out as Debian's own hack packages are: the
 # hack in XScreenSaver's directory of hacks, its settings file beside theirs, the manual page compressed in section
 # 6 with theirs, the desktop entry through which MATE's screen saver lists it, the command that adds it to a user's
-# XScreenSaver list with its manual page in section 1, and the copyright file and changelog. `cmake --install` puts the same files under the prefix
-# (--prefix /usr for the package's layout); scripts/package runs CPack.
+# XScreenSaver list with its manual page in section 1, and the copyright file and changelog. `cmake --install`
+# puts the same files under the prefix (--prefix /usr for the package's layout); scripts/package runs CPack.
 set(LUMIFLARE_HACK_SETTINGS ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.xml)
 set(LUMIFLARE_MAN_PAGE ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.6)
 set(LUMIFLARE_LISTING_MAN_PAGE ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare-xscreensaver.1)
