@@ -78,8 +78,18 @@ struct ListPlace {
   std::size_t valueStart = 0;  // offset in the first line just past the colon
 };
 
-// Finds the one programs list; false with *error set when there is none, more than one, or one that does not end.
+// Finds the one programs list; false with *error set when there is none, more than one, or one that does not end,
+// and for text that XScreenSaver never writes (carriage returns hide the continuation backslashes, NULs end it).
 bool FindList(const std::vector<Line>& lines, ListPlace* place, std::string* error) {
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::string& content = lines[index].content;
+    if (content.find('\0') != std::string::npos || content.find('\r') != std::string::npos) {
+      *error = "line " + std::to_string(index + 1) + " holds a " +
+               (content.find('\0') != std::string::npos ? "NUL byte" : "carriage return") +
+               ", which XScreenSaver's settings never do";
+      return false;
+    }
+  }
   bool found = false;
   for (std::size_t index = 0; index < lines.size();) {
     std::size_t start = index;

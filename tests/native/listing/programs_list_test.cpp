@@ -154,6 +154,14 @@ TEST_P(Refused, BothEditsRefuseAndSayWhy) {
   }
 }
 
+TEST(RefusedText, ANulByteIsRefusedWhereverItIs) {
+  const char bytes[] = "programs: \\\n  a \\n\n\nfont: x\0y\n";
+  const std::string text(bytes, sizeof bytes - 1);
+  const ListEdit edit = AddLumiflareEntry(text);
+  EXPECT_EQ(edit.outcome, ListEditOutcome::Refused);
+  EXPECT_NE(edit.message.find("line 4 holds a NUL byte"), std::string::npos) << edit.message;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, Refused,
     testing::Values(RefusedCase{"NoProgramsLine", "timeout: 0:10:00\nmode: random\n", "no line \"programs:\""},
@@ -161,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"Empty", "", "no line \"programs:\""},
                     RefusedCase{"ListDoesNotEnd", "programs: \\\n  maze \\n\\\n  qix \\n\\\n", "does not end"},
                     RefusedCase{"LaterSettingDoesNotEnd", "programs: \\\n  maze \\n\n\nfont: a\\\n", "does not end"},
-                    RefusedCase{"TwoLists", "programs: \\\n  a \\n\nprograms: b \\n\n", "two programs lists"}),
+                    RefusedCase{"TwoLists", "programs: \\\n  a \\n\nprograms: b \\n\n", "two programs lists"},
+                    RefusedCase{"WindowsLineEnds", "mode: one\r\nprograms: \\\r\n  a \\n\r\n",
+                                "line 1 holds a carriage return"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 class RemoveEntry : public testing::TestWithParam<EditCase> {};
