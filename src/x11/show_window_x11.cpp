@@ -7,6 +7,10 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cstdio>
@@ -54,6 +58,50 @@ int OnXIOError(Display*) {
   std::_Exit(1);
 }
 
+// Mesa's GLX start-up (the first extension query loads the driver and asks the server through xcb) does not check
+// its replies: a server that dies meanwhile crashes it with SIGSEGV, past any check made before. While the GL
+// library starts, such a fault on a connection the server has closed ends the program as Xlib's lost connection
+// does; any other fault is left to its default action (the handler is reset, the fault repeats).
+int guardedConnection = -1;
+
+void OnFaultWhileGlStarts(int) {
+  pollfd connection{guardedConnection, POLLIN, 0};
+  char byte = 0;
+  const bool closed = poll(&connection, 1, 0) == 1 &&
+                      ((connection.revents & (POLLHUP | POLLERR)) != 0 ||
+                       recv(guardedConnection, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0);
+  if (closed) {
+    static const char kMessage[] = "lumiflare: the connection to the X display was lost\n";
+    if (write(STDERR_FILENO, kMessage, sizeof kMessage - 1) < 0) {
+    }
+    _exit(1);
+  }
+}
+
+class ServerLossGuard {
+ public:
+  explicit ServerLossGuard(Display* display) {
+    guardedConnection = ConnectionNumber(display);
+    struct sigaction action {};
+    action.sa_handler = OnFaultWhileGlStarts;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGSEGV, &action, &savedSegv);
+    sigaction(SIGBUS, &action, &savedBus);
+  }
+  ~ServerLossGuard() {
+    sigaction(SIGSEGV, &savedSegv, nullptr);
+    sigaction(SIGBUS, &savedBus, nullptr);
+    guardedConnection = -1;
+  }
+  ServerLossGuard(const ServerLossGuard&) = delete;
+  ServerLossGuard& operator=(const ServerLossGuard&) = delete;
+
+ private:
+  struct sigaction savedSegv {};
+  struct sigaction savedBus {};
+};
+
 std::string WindowText(unsigned long window) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%lx", window);
@@ -100,9 +148,10 @@ bool ShowWindow::Open(const ShowOptions& options, std::string* error) {
     return false;
   }
   // A round trip before the GL library's first query: a server that died since the connection was made is found
-  // here, by Xlib, whose handler above ends the program with its message (Mesa's first query does not survive a
-  // connection lost under it).
+  // here, by Xlib, whose handler above ends the program with its message. One that dies during the GL library's
+  // start-up is caught by the guard.
   XSync(display, False);
+  const ServerLossGuard guard(display);
   const int screen = DefaultScreen(display);
   if (!epoxy_has_glx_extension(display, screen, "GLX_ARB_create_context_profile")) {
     *error = "the X display offers no OpenGL 3.3 core context (GLX_ARB_create_context_profile is missing)";

@@ -395,6 +395,21 @@ def dead_x_server_ends_the_hack_at_once_with_a_message(session):
     check("connection to the X display was lost" in output, f"no message on the lost connection: {output[-200:]}")
 
 
+@case(timeout=120, label=LABEL)
+def x_server_dying_at_start_up_ends_the_hack_with_its_message(session):
+    # Servers of its own, killed 0 to 40 ms after the hack starts: the span of the GL library's start-up, where a
+    # lost connection crashed it (37 of 60 tries before it was guarded).
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers"))
+    from early_server_death import one_try
+    tries = 30
+    outcomes = [one_try(session.hack, 0.040 * index / (tries - 1))[0] for index in range(tries)]
+    session.note(f"ends of {tries} tries: {sorted(set((o, outcomes.count(o)) for o in outcomes))}")
+    crashes = [o for o in outcomes if o not in ("message", "status 1")]
+    check(not crashes, f"{len(crashes)} of {tries} tries did not end with status 1: {crashes}")
+    check(outcomes.count("message") >= tries // 3, f"the lost connection was reported in only "
+          f"{outcomes.count('message')} of {tries} tries")
+
+
 @case(timeout=60, label=LABEL)
 def unwritable_screenshot_path_is_refused_at_start_up(session):
     folder = os.path.join(session.artefacts, "a-folder")
