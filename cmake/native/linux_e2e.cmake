@@ -37,11 +37,21 @@ set(LUMIFLARE_LINUX_E2E_ENVIRONMENT
     "LUMIFLARE_E2E_WORK=${CMAKE_BINARY_DIR}/e2e")
 set(LUMIFLARE_LINUX_E2E_FILES linux_hack linux_xscreensaver)
 if(LUMIFLARE_SANITIZE)
-  # Mesa's driver keeps allocations to the end (LeakSanitizer names swrast_dri.so in their stacks): that one
-  # library's leaks are suppressed, nothing else. The preloaded helpers come before the sanitizer runtime in the
-  # library list, which the runtime's link-order check would otherwise refuse. A report ends the hack at once.
+  # Mesa's driver unloads itself when the display closes, before LeakSanitizer looks at the exit: what it still
+  # held then is reported as leaked from "<unknown module>", which no suppression can name. The hack is run with the
+  # driver preloaded (LUMIFLARE_HACK_PRELOAD, the hack's LD_PRELOAD only), so that it stays loaded and named, and
+  # that one library's leaks are suppressed, nothing else. The preloaded libraries come before the sanitizer
+  # runtime in the library list, which the runtime's link-order check would otherwise refuse. A report ends the hack
+  # at once and fails the case.
+  find_file(LUMIFLARE_MESA_DRIVER swrast_dri.so PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib64/dri
+            /usr/lib/dri NO_DEFAULT_PATH)
+  if(NOT LUMIFLARE_MESA_DRIVER)
+    message(WARNING "linux-e2e: no Mesa swrast_dri.so; the sanitized hack's cases may report the driver's leaks")
+    set(LUMIFLARE_MESA_DRIVER "")
+  endif()
   list(APPEND LUMIFLARE_LINUX_E2E_ENVIRONMENT
        "LUMIFLARE_SANITIZED=1"
+       "LUMIFLARE_HACK_PRELOAD=${LUMIFLARE_MESA_DRIVER}"
        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=0"
        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/e2e/helpers/mesa_leaks.supp:print_suppressions=0"
        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

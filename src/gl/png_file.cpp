@@ -49,7 +49,10 @@ bool WriteAndClose(std::FILE* file, const std::string& path, const std::uint8_t*
   errno = 0;
   bool written = png_image_write_to_stdio(&image, file, 0, rgb, static_cast<png_int_32>(width * 3), nullptr) != 0;
   int failure = errno;
-  if (!written) *error = path + ": " + image.message + (failure != 0 ? std::string(" (") + std::strerror(failure) + ")" : "");
+  if (!written) {
+    *error = path + ": " + image.message;
+    if (failure != 0) *error += std::string(" (") + std::strerror(failure) + ")";
+  }
   png_image_free(&image);
   if (written && (std::fflush(file) != 0 || std::ferror(file) != 0 || (sync && fsync(fileno(file)) != 0))) {
     written = false;

@@ -1,6 +1,8 @@
 // The Linux program's command line: a table of options, each in its double- and single-dash form.
 #include "x11/show_options.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,13 +37,20 @@ constexpr struct {
   const char* name;
   VisualChoice choice;
 } kVisualNames[] = {
-    {"best", VisualChoice::Best},           {"default", VisualChoice::Default},
-    {"truecolor", VisualChoice::ClassTrueColor}, {"directcolor", VisualChoice::ClassDirectColor},
-    {"color", VisualChoice::Best},          {"colour", VisualChoice::Best},
-    {"pseudocolor", VisualChoice::ClassPseudoColor}, {"staticcolor", VisualChoice::ClassStaticColor},
-    {"grayscale", VisualChoice::ClassGrayScale}, {"greyscale", VisualChoice::ClassGrayScale},
-    {"staticgray", VisualChoice::ClassStaticGray}, {"gray", VisualChoice::ClassStaticGray},
-    {"grey", VisualChoice::ClassStaticGray},     {"mono", VisualChoice::Mono},
+    {"best", VisualChoice::Best},
+    {"color", VisualChoice::Best},
+    {"colour", VisualChoice::Best},
+    {"default", VisualChoice::Default},
+    {"truecolor", VisualChoice::ClassTrueColor},
+    {"directcolor", VisualChoice::ClassDirectColor},
+    {"pseudocolor", VisualChoice::ClassPseudoColor},
+    {"staticcolor", VisualChoice::ClassStaticColor},
+    {"grayscale", VisualChoice::ClassGrayScale},
+    {"greyscale", VisualChoice::ClassGrayScale},
+    {"staticgray", VisualChoice::ClassStaticGray},
+    {"gray", VisualChoice::ClassStaticGray},
+    {"grey", VisualChoice::ClassStaticGray},
+    {"mono", VisualChoice::Mono},
     {"monochrome", VisualChoice::Mono},
 };
 
@@ -82,10 +91,8 @@ bool ParseUnsigned(const char* text, Radix radix, unsigned long long largest, un
 constexpr unsigned long long kLargestXId = 0x1FFFFFFFull;  // X resource ids are 29-bit
 
 bool ParseVisual(const char* text, ShowOptions* options) {
-  std::string lower;
-  for (const char* c = text; *c != '\0'; ++c) lower += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
   for (const auto& row : kVisualNames) {
-    if (lower == row.name) {
+    if (strcasecmp(text, row.name) == 0) {
       options->visual = row.choice;
       return true;
     }

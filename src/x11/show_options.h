@@ -13,16 +13,16 @@ enum class ShowTarget {
 
 // -visual: which visual the window the hack makes for itself has (XScreenSaver's meanings).
 enum class VisualChoice {
-  Best,         // "best" (the default): a 24-bit visual an OpenGL configuration has
-  Default,      // "default": the screen's default visual
-  Id,           // a visual id, decimal or 0x hex
-  ClassTrueColor,    // the class names; OpenGL draws in the first two only, the others are refused when the show starts
-  ClassDirectColor,
+  Best,              // "best" (the default), "color": a 24-bit visual an OpenGL configuration has
+  Default,           // "default": the screen's default visual
+  Id,                // a visual id, decimal or 0x hex
+  ClassTrueColor,    // the classes by name; OpenGL draws in these first two only,
+  ClassDirectColor,  // the others are refused when the show starts
   ClassPseudoColor,
   ClassStaticColor,
   ClassGrayScale,
   ClassStaticGray,   // also "gray", "grey"
-  Mono,         // "mono", "monochrome"
+  Mono,              // "mono", "monochrome"
 };
 
 constexpr std::uint32_t kDefaultDelayMicroseconds = 10000;  // the Windows loop's rest between frames

@@ -392,7 +392,8 @@ bool ShowWindow::Wait(std::uint32_t microseconds, bool untilSeen) {
     if (untilSeen && Viewable()) return true;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    long long left = (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000000000LL + deadline.tv_nsec - now.tv_nsec;
+    const long long left =
+        (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000000000LL + deadline.tv_nsec - now.tv_nsec;
     if (left <= 0) return true;
     const timespec timeout{static_cast<time_t>(left / 1000000000LL), static_cast<long>(left % 1000000000LL)};
     pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {StopSignalDescriptor(), POLLIN, 0}};

@@ -201,7 +201,8 @@ def expect_no_frames_drawn(session, hack, state):
 def expect_frames_again(session, host, state):
     during = session.frames_when_hidden
     resumed = wait_until(lambda: session.frames_put() > during + 10, 5)
-    check(resumed, f"the hack did not draw again within 5 s of the window being {state} (frames {session.frames_put()})")
+    check(resumed, f"the hack did not draw again within 5 s of the window being {state} "
+                   f"(frames {session.frames_put()})")
     check_display(session, host.rect, f"{state}-again")
 
 
@@ -268,7 +269,8 @@ def make_input_only_case(option):
     def run(session):
         host = session.open_window(320, 240, "input-only")
         if option == "--root":
-            hack = session.start_hack("--root", "--frames", "5", env=dict(session.env, XSCREENSAVER_WINDOW=hex(host.id)))
+            env = dict(session.env, XSCREENSAVER_WINDOW=hex(host.id))
+            hack = session.start_hack("--root", "--frames", "5", env=env)
         else:
             hack = session.start_hack(option, str(host.id))
         expect_refusal(session, hack, "InputOnly")

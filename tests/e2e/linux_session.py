@@ -15,7 +15,8 @@ llvmpipe draws: Xvfb has no direct rendering), plain X windows made for it to dr
 Environment (set by cmake/native/linux_e2e.cmake): LUMIFLARE_LINUX_HACK (the program), LUMIFLARE_E2E_BIN (the
 helpers), LUMIFLARE_E2E_WORK (artefacts); LUMIFLARE_SANITIZED=1 with a hack built with the sanitizers: the hacks
 still running at the end of a case are then ended by SIGTERM (so that LeakSanitizer looks at their exit), and a
-sanitizer report in any hack's output fails the case.
+sanitizer report in any hack's output fails the case; LUMIFLARE_HACK_PRELOAD: libraries preloaded into the hack
+only (before any a case preloads).
 """
 import os
 import re
@@ -102,7 +103,10 @@ class LinuxSession(DisplaySession):
         check(os.access(self.hack, os.X_OK), f"no Linux hack at {self.hack} (LUMIFLARE_LINUX_HACK)")
         self.note(f"lumiflare {' '.join(options) or '(no option)'}")
         log = open(os.path.join(self.artefacts, f"{label}.log"), "ab")
-        process = subprocess.Popen([self.hack, *options], env=env or self.env, stdin=subprocess.DEVNULL, stdout=log,
+        env = dict(env or self.env)
+        if os.environ.get("LUMIFLARE_HACK_PRELOAD"):
+            env["LD_PRELOAD"] = " ".join(filter(None, (os.environ["LUMIFLARE_HACK_PRELOAD"], env.get("LD_PRELOAD"))))
+        process = subprocess.Popen([self.hack, *options], env=env, stdin=subprocess.DEVNULL, stdout=log,
                                    stderr=subprocess.STDOUT)
         self.processes.append(process)
         self.hack_logs.add(log.name)

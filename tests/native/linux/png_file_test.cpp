@@ -64,7 +64,8 @@ class PngFolder : public testing::Test {
     std::vector<std::string> names;
     if (DIR* listing = opendir(folder.c_str())) {
       while (const dirent* entry = readdir(listing)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
       }
       closedir(listing);
     }
