@@ -10,9 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,9 +51,11 @@ int OnXError(Display* display, XErrorEvent* event) {
   return 0;
 }
 
+constexpr char kLostConnectionMessage[] = "lumiflare: the connection to the X display was lost\n";
+
 // Xlib cannot go on without its connection: say so and leave.
 int OnXIOError(Display*) {
-  std::fprintf(stderr, "lumiflare: the connection to the X display was lost\n");
+  std::fputs(kLostConnectionMessage, stderr);
   std::_Exit(1);
 }
 
@@ -71,8 +72,7 @@ void OnFaultWhileGlStarts(int) {
                       ((connection.revents & (POLLHUP | POLLERR)) != 0 ||
                        recv(guardedConnection, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0);
   if (closed) {
-    static const char kMessage[] = "lumiflare: the connection to the X display was lost\n";
-    if (write(STDERR_FILENO, kMessage, sizeof kMessage - 1) < 0) {
+    if (write(STDERR_FILENO, kLostConnectionMessage, sizeof kLostConnectionMessage - 1) < 0) {
     }
     _exit(1);
   }
