@@ -560,7 +560,9 @@ void SceneRenderer::DrawOverlay(const char* frameLine, const char* rendererLine)
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // The text's coverage blends the colour only: the frame's alpha stays opaque (a compositor shows an ARGB
+  // window's alpha).
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);

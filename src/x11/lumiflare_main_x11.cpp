@@ -4,8 +4,10 @@
 
 #include "x11/show_loop.h"
 #include "x11/show_options.h"
+#include "x11/stop_signals.h"
 
 int main(int argc, char** argv) {
+  InstallStopSignals();  // first: a signal at any moment of the start-up ends the show cleanly
   ShowOptions options;
   std::string error;
   switch (ParseShowOptions(argc, argv, &options, &error)) {

@@ -1,10 +1,9 @@
-// The show's loop: one frame of the shared scene per pass, a rest of --delay between frames, no work while the
-// window cannot be seen, and a clean end on SIGTERM, SIGINT or the window's end.
+// The show's loop: one frame of the shared scene per pass, a rest of --delay between frames that the window's
+// events and the stop signals cut short, no work while the window cannot be seen, and a clean end on SIGTERM,
+// SIGINT, SIGHUP or the window's end.
 #include "x11/show_loop.h"
 
-#include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,31 +16,13 @@
 #include "shell/frame_timer.h"
 #include "x11/monotonic_clock.h"
 #include "x11/show_window.h"
+#include "x11/stop_signals.h"
 
 namespace {
 
 constexpr float kReproducibleFrameSeconds = 1.0f / 60.0f;  // every frame of --frames
-constexpr int kHiddenWaitMilliseconds = 100;                 // between looks while the window cannot be seen
-constexpr int kMapWaitMilliseconds = 2000;                   // --frames: at most this long for our window to show
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void OnStopSignal(int) { stopRequested = 1; }
-
-void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a signal cuts the rest between frames short
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-}
-
-void Rest(std::uint32_t microseconds) {
-  if (microseconds == 0) return;
-  timespec rest{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000};
-  nanosleep(&rest, nullptr);
-}
+constexpr std::uint32_t kHiddenWaitMicroseconds = 100000;  // between looks while the window cannot be seen
+constexpr std::uint32_t kMapWaitMicroseconds = 2000000;    // --frames: at most this long for our window to show
 
 // The update's device steps on this build: the water's vertices go to one buffer update, the cube is drawn with
 // OpenGL.
@@ -66,9 +47,13 @@ class GlFrameHooks : public FrameUpdateHooks {
 }  // namespace
 
 int RunShow(const ShowOptions& options) {
-  InstallStopSignals();
-  ShowWindow window;
   std::string error;
+  // A screenshot that cannot be written is found now, not after the last of many frames.
+  if (!options.screenshot.empty() && !CheckPngFileWritable(options.screenshot, &error)) {
+    std::fprintf(stderr, "lumiflare: cannot write the screenshot: %s\n", error.c_str());
+    return 1;
+  }
+  ShowWindow window;
   if (!window.Open(options, &error)) {
     std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
     return 1;
@@ -87,13 +72,7 @@ int RunShow(const ShowOptions& options) {
   GlFrameHooks hooks(scene, renderer);
 
   const bool reproducible = options.frames > 0;
-  if (reproducible) {
-    for (int waited = 0; waited < kMapWaitMilliseconds && !window.Viewable() && stopRequested == 0;
-         waited += kHiddenWaitMilliseconds) {
-      if (!window.HandleEvents()) break;
-      window.WaitForEvent(kHiddenWaitMilliseconds);
-    }
-  }
+  if (reproducible && !window.Viewable()) window.Wait(kMapWaitMicroseconds, true);
 
   FrameTimerState timer;
   RunTimerCommand(timer, kMonotonicClock, TIMER_START);
@@ -105,11 +84,11 @@ int RunShow(const ShowOptions& options) {
   const std::int32_t depthFormat = window.depthBits() >= 24 ? kFormatD24X8 : kFormatD16;
 
   std::uint32_t framesDrawn = 0;
-  while (stopRequested == 0) {
+  while (!StopRequested()) {
     if (!window.HandleEvents()) break;
     // Hidden: wait for the window to show again instead of drawing (unless a fixed number of frames is asked for).
     if (!reproducible && !window.Viewable()) {
-      window.WaitForEvent(kHiddenWaitMilliseconds);
+      if (!window.Wait(kHiddenWaitMicroseconds, true)) break;
       RunTimerCommand(timer, kMonotonicClock, TIMER_READ_ELAPSED);  // the hidden time is not simulated
       continue;
     }
@@ -141,7 +120,7 @@ int RunShow(const ShowOptions& options) {
     }
     window.SwapBuffers();
     if (last) break;
-    Rest(options.delayMicroseconds);
+    if (!window.Wait(options.delayMicroseconds, false)) break;
   }
   // A screenshot asked for and not written is no success, whatever ended the show first.
   if (!options.screenshot.empty() && framesDrawn < options.frames) {

@@ -1,6 +1,8 @@
 // The Linux program's command line: a table of options, each in its double- and single-dash form.
 #include "x11/show_options.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +11,9 @@
 
 namespace {
 
-enum class OptionKind { Root, WindowId, Window, Fps, Delay, Seed, Frames, Screenshot, Help, Version };
+enum class OptionKind {
+  Root, WindowId, Window, Fps, Delay, Seed, Frames, Screenshot, Help, Version, Display, Visual, Install, NoInstall
+};
 
 struct OptionRow {
   const char* name;  // without the dashes
@@ -23,6 +27,31 @@ constexpr OptionRow kOptions[] = {
     {"delay", OptionKind::Delay, true},        {"seed", OptionKind::Seed, true},
     {"frames", OptionKind::Frames, true},      {"screenshot", OptionKind::Screenshot, true},
     {"help", OptionKind::Help, false},         {"version", OptionKind::Version, false},
+    // XScreenSaver's standard options of a hack.
+    {"display", OptionKind::Display, true},    {"visual", OptionKind::Visual, true},
+    {"install", OptionKind::Install, false},   {"noinstall", OptionKind::NoInstall, false},
+};
+
+// -visual's names, as XScreenSaver's hacks take them (case does not matter).
+constexpr struct {
+  const char* name;
+  VisualChoice choice;
+} kVisualNames[] = {
+    {"best", VisualChoice::Best},
+    {"color", VisualChoice::Best},
+    {"colour", VisualChoice::Best},
+    {"default", VisualChoice::Default},
+    {"truecolor", VisualChoice::ClassTrueColor},
+    {"directcolor", VisualChoice::ClassDirectColor},
+    {"pseudocolor", VisualChoice::ClassPseudoColor},
+    {"staticcolor", VisualChoice::ClassStaticColor},
+    {"grayscale", VisualChoice::ClassGrayScale},
+    {"greyscale", VisualChoice::ClassGrayScale},
+    {"staticgray", VisualChoice::ClassStaticGray},
+    {"gray", VisualChoice::ClassStaticGray},
+    {"grey", VisualChoice::ClassStaticGray},
+    {"mono", VisualChoice::Mono},
+    {"monochrome", VisualChoice::Mono},
 };
 
 const OptionRow* FindOption(const char* argument) {
@@ -34,11 +63,14 @@ const OptionRow* FindOption(const char* argument) {
   return nullptr;
 }
 
-// Whole-string unsigned number in base 10, or base 16 after "0x"/"0X"; no sign, no spaces, at most `largest`.
-bool ParseUnsigned(const char* text, unsigned long long largest, unsigned long long* value) {
+enum class Radix { Decimal, DecimalOrHex };
+
+// Whole-string unsigned number in base 10, or (DecimalOrHex) base 16 after "0x"/"0X"; no sign, no spaces, at most
+// `largest`. A leading 0 is still decimal.
+bool ParseUnsigned(const char* text, Radix radix, unsigned long long largest, unsigned long long* value) {
   int base = 10;
   const char* digits = text;
-  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+  if (radix == Radix::DecimalOrHex && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     base = 16;
     digits = text + 2;
   }
@@ -56,7 +88,30 @@ bool ParseUnsigned(const char* text, unsigned long long largest, unsigned long l
   return true;
 }
 
+constexpr unsigned long long kLargestXId = 0x1FFFFFFFull;  // X resource ids are 29-bit
+
+bool ParseVisual(const char* text, ShowOptions* options) {
+  for (const auto& row : kVisualNames) {
+    if (strcasecmp(text, row.name) == 0) {
+      options->visual = row.choice;
+      return true;
+    }
+  }
+  unsigned long long id = 0;
+  if (!ParseUnsigned(text, Radix::DecimalOrHex, kLargestXId, &id) || id == 0) return false;
+  options->visual = VisualChoice::Id;
+  options->visualId = static_cast<unsigned long>(id);
+  return true;
+}
+
 }  // namespace
+
+bool ParseWindowId(const char* text, unsigned long* id) {
+  unsigned long long number = 0;
+  if (text == nullptr || !ParseUnsigned(text, Radix::DecimalOrHex, kLargestXId, &number) || number == 0) return false;
+  *id = static_cast<unsigned long>(number);
+  return true;
+}
 
 ParseOutcome ParseShowOptions(int argc, const char* const* argv, ShowOptions* options, std::string* error) {
   *options = ShowOptions{};
@@ -93,30 +148,28 @@ ParseOutcome ParseShowOptions(int argc, const char* const* argv, ShowOptions* op
         options->target = ShowTarget::OwnWindow;
         break;
       case OptionKind::WindowId:
-        // X resource ids are 29-bit; 0 is no window.
-        if (!ParseUnsigned(value, 0x1FFFFFFFull, &number) || number == 0) {
-          return badValue("a window id, decimal or 0x hex, not 0");
-        }
+        if (!ParseWindowId(value, &options->windowId)) return badValue("a window id, decimal or 0x hex, not 0");
         options->target = ShowTarget::WindowId;
-        options->windowId = static_cast<unsigned long>(number);
         break;
       case OptionKind::Fps:
         options->showStats = true;
         break;
       case OptionKind::Delay:
-        if (!ParseUnsigned(value, kMaxDelayMicroseconds, &number)) {
-          return badValue("microseconds, 0 to 10000000");
+        if (!ParseUnsigned(value, Radix::Decimal, kMaxDelayMicroseconds, &number)) {
+          return badValue("microseconds, decimal, 0 to 10000000");
         }
         options->delayMicroseconds = static_cast<std::uint32_t>(number);
         break;
       case OptionKind::Seed:
-        if (!ParseUnsigned(value, 0xFFFFFFFFull, &number)) return badValue("a number, 0 to 4294967295");
+        if (!ParseUnsigned(value, Radix::Decimal, 0xFFFFFFFFull, &number)) {
+          return badValue("a decimal number, 0 to 4294967295");
+        }
         options->seeded = true;
         options->seed = static_cast<std::uint32_t>(number);
         break;
       case OptionKind::Frames:
-        if (!ParseUnsigned(value, kMaxFrames, &number) || number == 0) {
-          return badValue("a frame count, 1 to 100000000");
+        if (!ParseUnsigned(value, Radix::Decimal, kMaxFrames, &number) || number == 0) {
+          return badValue("a decimal frame count, 1 to 100000000");
         }
         options->frames = static_cast<std::uint32_t>(number);
         framesGiven = true;
@@ -124,6 +177,22 @@ ParseOutcome ParseShowOptions(int argc, const char* const* argv, ShowOptions* op
       case OptionKind::Screenshot:
         if (value[0] == '\0') return badValue("a file name");
         options->screenshot = value;
+        break;
+      case OptionKind::Display:
+        if (value[0] == '\0') return badValue("an X display name such as :0");
+        options->displayName = value;
+        break;
+      case OptionKind::Visual:
+        if (!ParseVisual(value, options)) {
+          return badValue("default, best, a visual class such as TrueColor, or a visual id (decimal or 0x hex)");
+        }
+        options->visualName = value;
+        break;
+      case OptionKind::Install:
+        options->privateColormap = true;
+        break;
+      case OptionKind::NoInstall:
+        options->privateColormap = false;
         break;
     }
   }
@@ -140,10 +209,14 @@ const char* ShowUsage() {
          "  --root                draw on the window in XSCREENSAVER_WINDOW, else on the root window\n"
          "  --window-id ID        draw into an existing window (decimal or 0x hex), as a preview\n"
          "  --fps                 show the frame rate and the renderer\n"
-         "  --delay MICROSECONDS  rest between frames (default 10000)\n"
+         "  --delay MICROSECONDS  rest between frames (decimal, default 10000)\n"
          "  --seed N              a fixed random seed, for frames that can be reproduced\n"
          "  --frames N            draw N frames of 1/60 s each, then exit\n"
          "  --screenshot FILE     with --frames: write the last frame to FILE as PNG\n"
+         "  --display NAME        the X display to use (default: $DISPLAY)\n"
+         "  --visual VISUAL       the visual of its own window: best (default), default, TrueColor,\n"
+         "                        DirectColor or a visual id\n"
+         "  --install, --noinstall  a colormap of its own (the default), or the screen's with its visual\n"
          "  --help, --version     this text; the version\n"
          "Every option also takes the single-dash form (-root, -window-id ...).\n";
 }

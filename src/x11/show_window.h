@@ -2,6 +2,7 @@
 // context, and the events that resize, hide or end it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "x11/show_options.h"
@@ -18,14 +19,17 @@ class ShowWindow {
   ShowWindow& operator=(const ShowWindow&) = delete;
 
   // Opens the display, finds or creates the window, makes a 3.3 core context current on it. False with *error
-  // set (no display, no such window, no suitable context).
+  // set (no display, no such window, an InputOnly window, no suitable context or visual).
   bool Open(const ShowOptions& options, std::string* error);
 
   // Handles every queued event. Returns false once the show should end (window destroyed or closed, q or Escape).
   bool HandleEvents();
-  // Blocks up to timeoutMilliseconds for an event (used while the window cannot be seen).
-  void WaitForEvent(int timeoutMilliseconds);
-  // Whether the window can be seen (mapped and its parents too); checked again about once a second.
+  // Waits up to `microseconds` on the X connection and the stop signals, handling the events that come meanwhile.
+  // Returns at once when a stop signal comes or the show should end (false then, as HandleEvents), and early with
+  // untilSeen when the window can be seen again. A lost connection ends the program there (status 1).
+  bool Wait(std::uint32_t microseconds, bool untilSeen);
+  // Whether the window can be seen: mapped (its parents too; checked again about once a second) and not fully
+  // covered by other windows.
   bool Viewable();
   void SwapBuffers();
 
@@ -37,7 +41,8 @@ class ShowWindow {
 
  private:
   bool ChooseConfig(unsigned long visualId, std::string* error);
-  bool CreateDrawWindow(unsigned long parent, bool ownWindow, std::string* error);
+  bool ChooseOwnConfig(const ShowOptions& options, std::string* error);
+  bool CreateDrawWindow(unsigned long parent, bool ownWindow, bool privateColormap, std::string* error);
   void QueryViewable();
 
   _XDisplay* display = nullptr;
@@ -45,13 +50,15 @@ class ShowWindow {
   unsigned long drawWindow = 0;  // the window drawn into: target, or a child of it with a GL visual
   bool ownDrawWindow = false;    // drawWindow was created here
   bool ownTopLevel = false;      // --window
-  unsigned long deleteAtom = 0;
-  unsigned long colormap = 0;
+  unsigned long protocolsAtom = 0;  // WM_PROTOCOLS, the type of a window manager's ClientMessage
+  unsigned long deleteAtom = 0;     // WM_DELETE_WINDOW
+  unsigned long colormap = 0;       // created here (freed with the window)
   __GLXFBConfigRec* config = nullptr;
   __GLXcontextRec* context = nullptr;
   unsigned windowWidth = 1;
   unsigned windowHeight = 1;
   unsigned depthSize = 0;
-  bool viewable = false;
+  bool viewable = false;       // mapped, as last asked
+  bool fullyCovered = false;   // the last VisibilityNotify of drawWindow said VisibilityFullyObscured
   long lastViewableCheck = 0;  // milliseconds
 };

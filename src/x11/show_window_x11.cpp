@@ -7,12 +7,18 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "x11/monotonic_clock.h"
+#include "x11/stop_signals.h"
 
 namespace {
 
@@ -45,19 +51,76 @@ int OnXError(Display* display, XErrorEvent* event) {
   return 0;
 }
 
+constexpr char kLostConnectionMessage[] = "lumiflare: the connection to the X display was lost\n";
+
 // Xlib cannot go on without its connection: say so and leave.
 int OnXIOError(Display*) {
-  std::fprintf(stderr, "lumiflare: the connection to the X display was lost\n");
+  std::fputs(kLostConnectionMessage, stderr);
   std::_Exit(1);
 }
 
-bool ParseWindowNumber(const char* text, unsigned long* window) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(text, &end, 0);
-  if (end == nullptr || *end != '\0' || value == 0) return false;
-  *window = value;
-  return true;
+// Mesa's GLX start-up (the first extension query loads the driver and asks the server through xcb) does not check
+// its replies: a server that dies meanwhile crashes it with SIGSEGV, past any check made before. While the GL
+// library starts, such a fault on a connection the server has closed ends the program as Xlib's lost connection
+// does; any other fault is left to its default action (the handler is reset, the fault repeats).
+int guardedConnection = -1;
+
+void OnFaultWhileGlStarts(int) {
+  pollfd connection{guardedConnection, POLLIN, 0};
+  char byte = 0;
+  const bool closed = poll(&connection, 1, 0) == 1 &&
+                      ((connection.revents & (POLLHUP | POLLERR)) != 0 ||
+                       recv(guardedConnection, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0);
+  if (closed) {
+    if (write(STDERR_FILENO, kLostConnectionMessage, sizeof kLostConnectionMessage - 1) < 0) {
+    }
+    _exit(1);
+  }
+}
+
+class ServerLossGuard {
+ public:
+  explicit ServerLossGuard(Display* display) {
+    guardedConnection = ConnectionNumber(display);
+    struct sigaction action {};
+    action.sa_handler = OnFaultWhileGlStarts;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGSEGV, &action, &savedSegv);
+    sigaction(SIGBUS, &action, &savedBus);
+  }
+  ~ServerLossGuard() {
+    sigaction(SIGSEGV, &savedSegv, nullptr);
+    sigaction(SIGBUS, &savedBus, nullptr);
+    guardedConnection = -1;
+  }
+  ServerLossGuard(const ServerLossGuard&) = delete;
+  ServerLossGuard& operator=(const ServerLossGuard&) = delete;
+
+ private:
+  struct sigaction savedSegv {};
+  struct sigaction savedBus {};
+};
+
+std::string WindowText(unsigned long window) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", window);
+  return text;
+}
+
+// -visual's classes in X's terms; -1 for the choices that are no class.
+int VisualClassOf(VisualChoice choice) {
+  constexpr struct {
+    VisualChoice choice;
+    int visualClass;
+  } kClasses[] = {{VisualChoice::ClassTrueColor, TrueColor},     {VisualChoice::ClassDirectColor, DirectColor},
+                  {VisualChoice::ClassPseudoColor, PseudoColor}, {VisualChoice::ClassStaticColor, StaticColor},
+                  {VisualChoice::ClassGrayScale, GrayScale},     {VisualChoice::ClassStaticGray, StaticGray},
+                  {VisualChoice::Mono, StaticGray}};
+  for (const auto& row : kClasses) {
+    if (row.choice == choice) return row.visualClass;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -78,11 +141,17 @@ ShowWindow::~ShowWindow() {
 bool ShowWindow::Open(const ShowOptions& options, std::string* error) {
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIOError);
-  display = XOpenDisplay(nullptr);
+  display = XOpenDisplay(options.displayName.empty() ? nullptr : options.displayName.c_str());
   if (display == nullptr) {
-    *error = "cannot open the X display (is DISPLAY set?)";
+    *error = options.displayName.empty() ? "cannot open the X display (is DISPLAY set?)"
+                                          : "cannot open the X display \"" + options.displayName + "\"";
     return false;
   }
+  // A round trip before the GL library's first query: a server that died since the connection was made is found
+  // here, by Xlib, whose handler above ends the program with its message. One that dies during the GL library's
+  // start-up is caught by the guard.
+  XSync(display, False);
+  const ServerLossGuard guard(display);
   const int screen = DefaultScreen(display);
   if (!epoxy_has_glx_extension(display, screen, "GLX_ARB_create_context_profile")) {
     *error = "the X display offers no OpenGL 3.3 core context (GLX_ARB_create_context_profile is missing)";
@@ -96,33 +165,39 @@ bool ShowWindow::Open(const ShowOptions& options, std::string* error) {
   } else {
     if (options.target == ShowTarget::WindowId) {
       target = options.windowId;
-    } else if (!ParseWindowNumber(std::getenv("XSCREENSAVER_WINDOW"), &target)) {
+    } else if (const char* named = std::getenv("XSCREENSAVER_WINDOW"); named == nullptr) {
       target = RootWindow(display, screen);
+    } else if (!ParseWindowId(named, &target)) {
+      *error = std::string("XSCREENSAVER_WINDOW is \"") + named + "\": expected a window id, decimal or 0x hex, not 0";
+      return false;
     }
     watchedTarget = target;
+    // Its size, its end, whether it is shown and covered: asked for before its size is read, so that a resize
+    // after the read is told to this client too.
+    XSelectInput(display, target, StructureNotifyMask | VisibilityChangeMask);
     XWindowAttributes attributes{};
     const Status found = XGetWindowAttributes(display, target, &attributes);
     XSync(display, False);
     if (found == 0 || windowLost) {
-      char text[64];
-      std::snprintf(text, sizeof text, "there is no window 0x%lx", target);
-      *error = text;
+      *error = "there is no window " + WindowText(target);
+      return false;
+    }
+    if (attributes.c_class == InputOnly) {
+      *error = "the window " + WindowText(target) + " is InputOnly: nothing can be drawn in it";
       return false;
     }
     windowWidth = static_cast<unsigned>(attributes.width);
     windowHeight = static_cast<unsigned>(attributes.height);
     visualId = XVisualIDFromVisual(attributes.visual);
-    // Its size, its end and whether it is shown; what happens to it is told to this client too.
-    XSelectInput(display, target, StructureNotifyMask);
   }
 
-  if (!ChooseConfig(visualId, error)) return false;
+  if (!(ownTopLevel ? ChooseOwnConfig(options, error) : ChooseConfig(visualId, error))) return false;
   XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
   const bool drawInTarget = !ownTopLevel && visual != nullptr && visual->visualid == visualId;
   if (visual != nullptr) XFree(visual);
   if (drawInTarget) {
     drawWindow = target;
-  } else if (!CreateDrawWindow(target, ownTopLevel, error)) {
+  } else if (!CreateDrawWindow(target, ownTopLevel, options.privateColormap, error)) {
     return false;
   }
   watchedDraw = drawWindow;
@@ -143,6 +218,45 @@ bool ShowWindow::Open(const ShowOptions& options, std::string* error) {
   }
   QueryViewable();
   return true;
+}
+
+// The configuration of a window of the hack's own, as -visual asks: a 24-bit one (best), the screen's default
+// visual, a visual id or the first visual of a class. Refused with a message where no configuration fits.
+bool ShowWindow::ChooseOwnConfig(const ShowOptions& options, std::string* error) {
+  const int visualClass = VisualClassOf(options.visual);
+  if (visualClass >= 0 && visualClass != TrueColor && visualClass != DirectColor) {
+    *error = "-visual " + options.visualName + ": OpenGL draws in TrueColor or DirectColor visuals only";
+    return false;
+  }
+  if (options.visual == VisualChoice::Best) return ChooseConfig(0, error);
+  unsigned long visualId = options.visualId;
+  if (options.visual == VisualChoice::Default) {
+    visualId = XVisualIDFromVisual(DefaultVisual(display, DefaultScreen(display)));
+  } else if (visualClass >= 0) {
+    XVisualInfo pattern{};
+    pattern.screen = DefaultScreen(display);
+    pattern.c_class = visualClass;
+    int count = 0;
+    XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &pattern, &count);
+    // The first of them an OpenGL configuration has.
+    for (int i = 0; i < count && visualId == 0; ++i) {
+      if (ChooseConfig(visuals[i].visualid, error)) {
+        XVisualInfo* chosen = glXGetVisualFromFBConfig(display, config);
+        if (chosen != nullptr && chosen->visualid == visuals[i].visualid) visualId = visuals[i].visualid;
+        if (chosen != nullptr) XFree(chosen);
+      }
+    }
+    if (visuals != nullptr) XFree(visuals);
+  }
+  if (visualId != 0 && ChooseConfig(visualId, error)) {
+    XVisualInfo* chosen = glXGetVisualFromFBConfig(display, config);
+    const bool fits = chosen != nullptr && chosen->visualid == visualId;
+    if (chosen != nullptr) XFree(chosen);
+    if (fits) return true;
+  }
+  *error = "-visual " + options.visualName +
+           ": no double-buffered OpenGL configuration with a depth buffer has that visual on this display";
+  return false;
 }
 
 bool ShowWindow::ChooseConfig(unsigned long visualId, std::string* error) {
@@ -177,18 +291,23 @@ bool ShowWindow::ChooseConfig(unsigned long visualId, std::string* error) {
   return true;
 }
 
-bool ShowWindow::CreateDrawWindow(unsigned long parent, bool ownWindow, std::string* error) {
+bool ShowWindow::CreateDrawWindow(unsigned long parent, bool ownWindow, bool privateColormap, std::string* error) {
   XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
   if (visual == nullptr) {
     *error = "the chosen OpenGL configuration has no X visual";
     return false;
   }
-  colormap = XCreateColormap(display, RootWindow(display, visual->screen), visual->visual, AllocNone);
   XSetWindowAttributes attributes{};
-  attributes.colormap = colormap;
+  // -noinstall: the screen's own colormap where the visual is the screen's; otherwise a colormap of its own.
+  if (!privateColormap && visual->visual == DefaultVisual(display, visual->screen)) {
+    attributes.colormap = DefaultColormap(display, visual->screen);
+  } else {
+    colormap = XCreateColormap(display, RootWindow(display, visual->screen), visual->visual, AllocNone);
+    attributes.colormap = colormap;
+  }
   attributes.background_pixel = BlackPixel(display, visual->screen);
   attributes.border_pixel = 0;
-  attributes.event_mask = ownWindow ? (StructureNotifyMask | KeyPressMask) : StructureNotifyMask;
+  attributes.event_mask = StructureNotifyMask | VisibilityChangeMask | (ownWindow ? KeyPressMask : 0);
   if (ownWindow) {
     windowWidth = kOwnWindowWidth;
     windowHeight = kOwnWindowHeight;
@@ -204,6 +323,7 @@ bool ShowWindow::CreateDrawWindow(unsigned long parent, bool ownWindow, std::str
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, drawWindow, &deleteWindow, 1);
     deleteAtom = deleteWindow;
+    protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
     target = drawWindow;
   }
   XMapWindow(display, drawWindow);
@@ -233,8 +353,17 @@ bool ShowWindow::HandleEvents() {
       case UnmapNotify:
         QueryViewable();
         break;
+      case VisibilityNotify:
+        if (event.xvisibility.window == drawWindow) {
+          fullyCovered = event.xvisibility.state == VisibilityFullyObscured;
+        }
+        break;
       case ClientMessage:
-        if (deleteAtom != 0 && static_cast<unsigned long>(event.xclient.data.l[0]) == deleteAtom) return false;
+        // A window manager's close: WM_PROTOCOLS with WM_DELETE_WINDOW in the first word. Other messages are not.
+        if (deleteAtom != 0 && event.xclient.message_type == protocolsAtom && event.xclient.format == 32 &&
+            static_cast<unsigned long>(event.xclient.data.l[0]) == deleteAtom) {
+          return false;
+        }
         break;
       case KeyPress: {
         const KeySym key = XLookupKeysym(&event.xkey, 0);
@@ -248,10 +377,33 @@ bool ShowWindow::HandleEvents() {
   return !windowLost;
 }
 
-void ShowWindow::WaitForEvent(int timeoutMilliseconds) {
-  if (XPending(display) > 0) return;
-  pollfd connection{ConnectionNumber(display), POLLIN, 0};
-  poll(&connection, 1, timeoutMilliseconds);  // a signal ends the wait early, which is what the loop wants
+bool ShowWindow::Wait(std::uint32_t microseconds, bool untilSeen) {
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += static_cast<time_t>(microseconds / 1000000);
+  deadline.tv_nsec += static_cast<long>(microseconds % 1000000) * 1000;
+  if (deadline.tv_nsec >= 1000000000) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000;
+  }
+  while (!StopRequested()) {
+    // Events Xlib has read already are not seen by poll: handle them first.
+    if (!HandleEvents()) return false;
+    if (untilSeen && Viewable()) return true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long left =
+        (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000000000LL + deadline.tv_nsec - now.tv_nsec;
+    if (left <= 0) return true;
+    const timespec timeout{static_cast<time_t>(left / 1000000000LL), static_cast<long>(left % 1000000000LL)};
+    pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {StopSignalDescriptor(), POLLIN, 0}};
+    const int ready = ppoll(watched, watched[1].fd >= 0 ? 2 : 1, &timeout, nullptr);
+    if (ready < 0 && errno != EINTR) return true;
+    // Readable (an event, or the end of a lost connection): XPending reads it; a lost connection ends there in
+    // the IO error handler.
+    if (ready > 0 && watched[0].revents != 0) XPending(display);
+  }
+  return true;
 }
 
 void ShowWindow::QueryViewable() {
@@ -264,7 +416,7 @@ void ShowWindow::QueryViewable() {
 bool ShowWindow::Viewable() {
   const long now = static_cast<long>(MonotonicMilliseconds());
   if (now - lastViewableCheck >= kViewableCheckMilliseconds || now < lastViewableCheck) QueryViewable();
-  return viewable;
+  return viewable && !fullyCovered;
 }
 
 void ShowWindow::SwapBuffers() { glXSwapBuffers(display, drawWindow); }

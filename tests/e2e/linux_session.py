@@ -3,14 +3,20 @@
 llvmpipe draws: Xvfb has no direct rendering), plain X windows made for it to draw into, and what X reports of them.
 
   start_hack(*options, env=None)    the hack as a Popen, its output in hack.log in the artefacts
-  open_window(width, height)        a TestWindow (tests/e2e/helpers/x11_test_window.c) mapped at (0, 0)
+  open_window(width, height, kind)  a TestWindow (tests/e2e/helpers/x11_test_window.c) mapped at (0, 0); kind "argb",
+                                    "visual-without-gl" or "input-only" picks its visual or class
+  resizing_on_listen(env, window, size)  env plus the preload that resizes window just as the hack starts listening
+                                    to it (tests/e2e/helpers/x11_resize_on_listen.c)
   window_named(title, seconds)      the geometry (id, left, top, right, bottom) of a viewable window with that title
   ask_to_close(window_id)           WM_DELETE_WINDOW to a window, as a window manager sends on its close button
   counting_frames()                 an environment for start_hack that counts the frames the hack puts on its window
                                     (tests/e2e/helpers/x11_frame_counter.c); frames_put() reads the count
 
 Environment (set by cmake/native/linux_e2e.cmake): LUMIFLARE_LINUX_HACK (the program), LUMIFLARE_E2E_BIN (the
-helpers), LUMIFLARE_E2E_WORK (artefacts).
+helpers), LUMIFLARE_E2E_WORK (artefacts); LUMIFLARE_SANITIZED=1 with a hack built with the sanitizers: the hacks
+still running at the end of a case are then ended by SIGTERM (so that LeakSanitizer looks at their exit), and a
+sanitizer report in any hack's output fails the case; LUMIFLARE_HACK_PRELOAD: libraries preloaded into the hack
+only (before any a case preloads).
 """
 import os
 import re
@@ -20,7 +26,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display import DisplaySession, check, wait_until, work_dir  # noqa: E402
+from display import CaseFailure, DisplaySession, check, wait_until, work_dir  # noqa: E402
 
 LABEL = "linux-e2e"  # the ctest label of these cases (scripts/test runs them as a suite of their own)
 
@@ -32,8 +38,10 @@ def hack_path():
 class TestWindow:
     """A window of x11_test_window, resized and destroyed on request through its stdin."""
 
-    def __init__(self, session, width, height):
-        self.process = subprocess.Popen([os.path.join(session.bin, "x11_test_window"), str(width), str(height)],
+    def __init__(self, session, width, height, kind=None):
+        kind_option = [f"--{kind}"] if kind else []
+        self.process = subprocess.Popen([os.path.join(session.bin, "x11_test_window"), *kind_option, str(width),
+                                         str(height)],
                                         env=session.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT, text=True, bufsize=1)
         session.processes.append(self.process)
@@ -67,6 +75,14 @@ class TestWindow:
         self.process.stdin.write("map\n")
         self._reply("mapped")
 
+    def alpha_below_opaque(self):
+        """(pixels with an alpha below 255, all pixels) of an ARGB window as read back now."""
+        self.process.stdin.write("alpha\n")
+        reply = self._reply("alpha")
+        match = re.match(r"alpha below=(\d+) of=(\d+)$", reply)
+        check(match is not None, f"x11_test_window could not read the window back: {reply}")
+        return int(match.group(1)), int(match.group(2))
+
     def destroy(self):
         self.process.stdin.write("destroy\n")
         self._reply("destroyed")
@@ -80,19 +96,52 @@ class LinuxSession(DisplaySession):
     def __init__(self, name, screens=((1024, 768),), xinerama=False):
         self.hack = hack_path()
         self.bin = os.environ.get("LUMIFLARE_E2E_BIN", os.path.join(work_dir(), "bin"))
+        self.hack_logs = set()
         super().__init__(name, screens, xinerama)
 
     def start_hack(self, *options, env=None, label="hack"):
         check(os.access(self.hack, os.X_OK), f"no Linux hack at {self.hack} (LUMIFLARE_LINUX_HACK)")
         self.note(f"lumiflare {' '.join(options) or '(no option)'}")
         log = open(os.path.join(self.artefacts, f"{label}.log"), "ab")
-        process = subprocess.Popen([self.hack, *options], env=env or self.env, stdin=subprocess.DEVNULL, stdout=log,
+        env = dict(env or self.env)
+        if os.environ.get("LUMIFLARE_HACK_PRELOAD"):
+            env["LD_PRELOAD"] = " ".join(filter(None, (os.environ["LUMIFLARE_HACK_PRELOAD"], env.get("LD_PRELOAD"))))
+        process = subprocess.Popen([self.hack, *options], env=env, stdin=subprocess.DEVNULL, stdout=log,
                                    stderr=subprocess.STDOUT)
         self.processes.append(process)
+        self.hack_logs.add(log.name)
         return process
 
-    def open_window(self, width, height):
-        return TestWindow(self, width, height)
+    def open_window(self, width, height, kind=None):
+        return TestWindow(self, width, height, kind)
+
+    def resizing_on_listen(self, env, window, size):
+        preload = os.path.join(self.bin, "x11_resize_on_listen.so")
+        return dict(env, LD_PRELOAD=preload, LUMIFLARE_RESIZE_ON_LISTEN=f"{window.id} {size[0]}x{size[1]}")
+
+    def hack_output(self, label="hack"):
+        with open(os.path.join(self.artefacts, f"{label}.log"), errors="replace") as stream:
+            return stream.read()
+
+    def close(self, passed):
+        """As DisplaySession's; with a sanitized hack, first a clean end of each hack still running and a look at
+        every hack's output for a sanitizer's report (raised as the case's failure)."""
+        sanitized = os.environ.get("LUMIFLARE_SANITIZED") == "1"
+        if sanitized:
+            for process in self.processes:
+                if process.poll() is None and process.args[0] == self.hack:
+                    process.terminate()
+            for process in self.processes:
+                if process.args[0] == self.hack:
+                    self.wait_exit(process, 20)
+        super().close(passed)
+        if sanitized:
+            for path in sorted(self.hack_logs):
+                with open(path, errors="replace") as stream:
+                    text = stream.read()
+                report = re.search(r"^.*(ERROR: (Address|Leak)Sanitizer|runtime error:).*$", text, re.MULTILINE)
+                if report:
+                    raise CaseFailure(f"a sanitizer report in {path}: {report.group(0)}")
 
     def window_named(self, title, seconds=20):
         """(id, left, top, right, bottom) of the first viewable window titled `title` (exactly) within `seconds`."""
@@ -139,6 +188,6 @@ class LinuxSession(DisplaySession):
             return None
         return int(match.group(1)) if match else None
 
-    def ask_to_close(self, window_id):
-        subprocess.run([os.path.join(self.bin, "x11_test_window"), "--close", str(window_id)], env=self.env,
-                       check=True, timeout=20)
+    def ask_to_close(self, window_id, message_type="WM_PROTOCOLS"):
+        subprocess.run([os.path.join(self.bin, "x11_test_window"), "--close", str(window_id), message_type],
+                       env=self.env, check=True, timeout=20)

@@ -71,6 +71,9 @@ TEST(ShowOptions, AcceptsEveryOptionInBothDashForms) {
       {{"-window-id", "77", "-root"}, ShowTarget::Root, 0, false, 10000, false, 0, 0, ""},
       {{"--root", "--fps", "--delay", "0", "--seed", "7", "--frames", "3", "--screenshot", "s.png"},
        ShowTarget::Root, 0, true, 0, true, 7, 3, "s.png"},
+      // Decimal only, a leading zero too: XScreenSaver writes these in decimal.
+      {{"--delay", "010"}, ShowTarget::OwnWindow, 0, false, 10, false, 0, 0, ""},
+      {{"--seed", "010", "--frames", "08"}, ShowTarget::OwnWindow, 0, false, 10000, true, 10, 8, ""},
   };
   for (const AcceptedCase& c : cases) {
     std::string line;
@@ -144,6 +147,18 @@ TEST(ShowOptions, RefusesUnknownOptionsAndBadValuesWithAMessage) {
       {{"--screenshot", "out.png"}, "--screenshot needs --frames"},
       {{"--frames", "5", "--screenshot"}, "--screenshot needs a value"},
       {{"--frames", "5", "--screenshot", ""}, "bad value \"\" for --screenshot"},
+      {{"--delay", "0x10"}, "bad value \"0x10\" for --delay: expected microseconds, decimal"},
+      {{"-delay", "0X2710"}, "bad value \"0X2710\" for -delay"},
+      {{"--seed", "0x10"}, "bad value \"0x10\" for --seed"},
+      {{"--frames", "0x10"}, "bad value \"0x10\" for --frames"},
+      {{"-display"}, "-display needs a value"},
+      {{"-display", ""}, "bad value \"\" for -display"},
+      {{"-visual"}, "-visual needs a value"},
+      {{"-visual", "bestest"}, "bad value \"bestest\" for -visual"},
+      {{"-visual", "0"}, "bad value \"0\" for -visual"},
+      {{"-visual", "-33"}, "bad value \"-33\" for -visual"},
+      {{"-visual", "0x20000000"}, "bad value \"0x20000000\" for -visual"},
+      {{"-install", "yes"}, "unknown option \"yes\""},
   };
   for (const RefusedCase& c : cases) {
     std::string line;
@@ -153,6 +168,67 @@ TEST(ShowOptions, RefusesUnknownOptionsAndBadValuesWithAMessage) {
     EXPECT_EQ(parsed.outcome, ParseOutcome::Error);
     EXPECT_NE(parsed.error.find(c.errorMentions), std::string::npos) << parsed.error;
   }
+}
+
+TEST(ShowOptions, TakesXScreenSaversStandardHackOptions) {
+  const struct {
+    std::vector<const char*> arguments;
+    const char* displayName;
+    VisualChoice visual;
+    unsigned long visualId;
+    bool privateColormap;
+  } cases[] = {
+      {{"-display", ":3"}, ":3", VisualChoice::Best, 0, true},
+      {{"--display", "host:0.1", "--root"}, "host:0.1", VisualChoice::Best, 0, true},
+      {{"-visual", "default"}, "", VisualChoice::Default, 0, true},
+      {{"-visual", "Best"}, "", VisualChoice::Best, 0, true},
+      {{"-visual", "color"}, "", VisualChoice::Best, 0, true},
+      {{"-visual", "TrueColor"}, "", VisualChoice::ClassTrueColor, 0, true},
+      {{"--visual", "directcolor"}, "", VisualChoice::ClassDirectColor, 0, true},
+      {{"-visual", "PseudoColor"}, "", VisualChoice::ClassPseudoColor, 0, true},
+      {{"-visual", "staticcolor"}, "", VisualChoice::ClassStaticColor, 0, true},
+      {{"-visual", "GrayScale"}, "", VisualChoice::ClassGrayScale, 0, true},
+      {{"-visual", "grey"}, "", VisualChoice::ClassStaticGray, 0, true},
+      {{"-visual", "monochrome"}, "", VisualChoice::Mono, 0, true},
+      {{"-visual", "0x21"}, "", VisualChoice::Id, 0x21, true},
+      {{"-visual", "33"}, "", VisualChoice::Id, 33, true},
+      {{"-install"}, "", VisualChoice::Best, 0, true},
+      {{"-noinstall"}, "", VisualChoice::Best, 0, false},
+      {{"-noinstall", "--install"}, "", VisualChoice::Best, 0, true},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const char* argument : c.arguments) line += std::string(argument) + " ";
+    SCOPED_TRACE(line);
+    const Parsed parsed = Parse(c.arguments);
+    ASSERT_EQ(parsed.outcome, ParseOutcome::Run) << parsed.error;
+    EXPECT_EQ(parsed.options.displayName, c.displayName);
+    EXPECT_EQ(parsed.options.visual, c.visual);
+    EXPECT_EQ(parsed.options.visualId, c.visualId);
+    EXPECT_EQ(parsed.options.privateColormap, c.privateColormap);
+  }
+  EXPECT_EQ(Parse({"-visual", "TrueColor"}).options.visualName, "TrueColor");  // for the messages
+  EXPECT_NE(std::string(ShowUsage()).find("--display NAME"), std::string::npos);
+}
+
+TEST(ShowOptions, WindowIdsAreDecimalOrHexAsXScreenSaverWritesThem) {
+  const struct {
+    const char* text;
+    unsigned long id;
+  } accepted[] = {{"1234", 1234}, {"0x2a00005", 0x2a00005}, {"0X1f", 31}, {"010", 10}, {"536870911", 0x1FFFFFFF}};
+  for (const auto& c : accepted) {
+    unsigned long id = 0;
+    EXPECT_TRUE(ParseWindowId(c.text, &id)) << c.text;
+    EXPECT_EQ(id, c.id) << c.text;
+  }
+  for (const char* text : {"", "0", "-1", "abc", "0x", "12 ", " 12", "017x", "+5", "1e3", "0x20000000", "0o17",
+                           "99999999999999999999999"}) {
+    unsigned long id = 77;
+    EXPECT_FALSE(ParseWindowId(text, &id)) << "[" << text << "]";
+    EXPECT_EQ(id, 77u) << "[" << text << "]";
+  }
+  unsigned long id = 77;
+  EXPECT_FALSE(ParseWindowId(nullptr, &id));
 }
 
 }  // namespace
