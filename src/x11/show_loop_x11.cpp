@@ -11,6 +11,7 @@
 #include "device/device_codes.h"
 #include "device/stats_lines.h"
 #include "fireworks/tick_source.h"
+#include "gl/gl_frame_hooks.h"
 #include "gl/png_file.h"
 #include "gl/scene_renderer.h"
 #include "gl/show_scene.h"
@@ -42,26 +43,6 @@ void Rest(std::uint32_t microseconds) {
   timespec rest{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000};
   nanosleep(&rest, nullptr);
 }
-
-// The update's device steps on this build: the water's vertices go to one buffer update, the cube is drawn with
-// OpenGL.
-class GlFrameHooks : public FrameUpdateHooks {
- public:
-  GlFrameHooks(ShowScene& scene, SceneRenderer& renderer) : scene(scene), renderer(renderer) {}
-  void StepWater(const D3DXVECTOR3& eye) override {
-    scene.StepWater(eye);
-    renderer.UploadWater(scene);
-  }
-  HRESULT RenderReflection() override {
-    scene.WriteParticles();
-    renderer.DrawReflection(scene);
-    return S_OK;
-  }
-
- private:
-  ShowScene& scene;
-  SceneRenderer& renderer;
-};
 
 }  // namespace
 
