@@ -16,6 +16,7 @@
 #include "device/device_codes.h"
 #include "device/stats_lines.h"
 #include "fireworks/tick_source.h"
+#include "gl/gl_api.h"
 #include "gl/gl_frame_hooks.h"
 #include "gl/scene_renderer.h"
 #include "gl/show_scene.h"
@@ -150,12 +151,18 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
 // True: the event's default is prevented, which tells the browser that the page will take the context back.
 EM_BOOL OnContextLost(int, const void*, void*) {
   page->contextLost = true;
+  // Its objects went with the context: deleted now, while every call is ignored, and not on the context that comes
+  // back, which would refuse them as another context's (INVALID_OPERATION).
+  page->renderer.reset();
   return EM_TRUE;
 }
 
 EM_BOOL OnContextRestored(int, const void*, void*) {
-  // The old objects went with the lost context: the renderer is made anew, the scene goes on where it was.
+  // The renderer is made anew, the scene goes on where it was. The errors the lost context reported are dropped
+  // first: the set-up checks for its own.
   emscripten_webgl_make_context_current(page->context);
+  for (int pending = 0; pending < 16 && glGetError() != GL_NO_ERROR; ++pending) {
+  }
   std::string error;
   if (!CreateRenderer(&error)) {
     ShowMessage("Lumiflare cannot draw again after losing its WebGL 2 context", error);

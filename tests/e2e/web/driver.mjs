@@ -179,12 +179,11 @@ async function bench(folder, seconds, width, height) {
     const page = (await browser.pages())[0] || await browser.newPage();
     await page.setViewport({ width, height, deviceScaleFactor: 1 });
     await page.goto(served.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => typeof Module === 'object' && Module._lumiflare_frames_drawn &&
-                               Module._lumiflare_frames_drawn() > 0, { polling: 'raf', timeout: 60000 });
+    await page.waitForFunction(() => lumiflarePage.framesDrawn() > 0, { polling: 'raf', timeout: 60000 });
     const firstFrameMs = await page.evaluate(() => performance.now());
     const bytes = served.bytes;
     await new Promise((resolve) => setTimeout(resolve, 1000));  // past the start
-    const count = () => page.evaluate(() => [Module._lumiflare_frames_drawn(), performance.now()]);
+    const count = () => page.evaluate(() => [lumiflarePage.framesDrawn(), performance.now()]);
     const [startFrames, startTime] = await count();
     const browserPid = browser.process().pid;
     const startCpu = cpuSeconds(browserPid);
