@@ -39,3 +39,5 @@ lumiflare_add_e2e_cases(FILE ${CMAKE_SOURCE_DIR}/tests/e2e/web_page.py PREFIX we
                         ENVIRONMENT "LUMIFLARE_WEB_PAGE=${CMAKE_BINARY_DIR}" "LUMIFLARE_E2E_WORK=${CMAKE_BINARY_DIR}/e2e"
                         "LUMIFLARE_LINUX_HACK=${LUMIFLARE_NATIVE_BUILD_DIR}/lumiflare"
                         "LUMIFLARE_E2E_BIN=${LUMIFLARE_NATIVE_BUILD_DIR}/e2e/bin")
+
+include(${CMAKE_SOURCE_DIR}/cmake/web/packaging.cmake)

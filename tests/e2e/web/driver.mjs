@@ -157,6 +157,7 @@ async function shot(folder, query, out, width, height) {
   const session = new Session(folder);
   try {
     await session.open({ query, width, height });
+    process.stdout.write(`page served at ${session.served.url}${query ? `?${query}` : ''}\n`);
     const frames = /(?:^|&)frames=(\d+)/.exec(query);
     if (frames) {
       await session.wait_title({ text: `Lumiflare: ${frames[1]} frames drawn`, timeout: 120 });
