@@ -188,15 +188,21 @@ async function bench(folder, seconds, width, height) {
     const [startFrames, startTime] = await count();
     const browserPid = browser.process().pid;
     const startCpu = cpuSeconds(browserPid);
+    const startByType = cpuSecondsByType(browserPid);
     await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
     const [endFrames, endTime] = await count();
     const cpu = cpuSeconds(browserPid) - startCpu;
+    const byType = cpuSecondsByType(browserPid);
+    const msPerFrameByType = {};
+    for (const [type, total] of Object.entries(byType)) {
+      msPerFrameByType[type] = (total - (startByType[type] || 0)) * 1000 / Math.max(endFrames - startFrames, 1);
+    }
     const frames = endFrames - startFrames;
     const wallSeconds = (endTime - startTime) / 1000;
     process.stdout.write(JSON.stringify({
       fps: frames / wallSeconds, frames, seconds: wallSeconds, cpu_seconds: cpu,
       cpu_ms_per_frame: frames > 0 ? cpu * 1000 / frames : null, first_frame_ms: firstFrameMs,
-      transfer_bytes: bytes, peak_rss_kib: peakRssKib(browserPid),
+      transfer_bytes: bytes, peak_rss_kib: peakRssKib(browserPid), cpu_ms_per_frame_by_process: msPerFrameByType,
     }) + '\n');
   } finally {
     await browser.close();
@@ -226,17 +232,34 @@ function processTree(root) {
   return tree;
 }
 
-function cpuSeconds(root) {
+function processCpuSeconds(pid) {
   const ticks = 100;  // USER_HZ
-  let total = 0;
-  for (const pid of processTree(root)) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      total += (Number(fields[11]) + Number(fields[12])) / ticks;  // utime, stime
-    } catch { /* gone meanwhile */ }
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return (Number(fields[11]) + Number(fields[12])) / ticks;  // utime, stime
+  } catch {
+    return 0;  // gone meanwhile
   }
-  return total;
+}
+
+function cpuSeconds(root) {
+  return processTree(root).reduce((total, pid) => total + processCpuSeconds(pid), 0);
+}
+
+// The CPU seconds of the browser's processes by their kind (--type=renderer, gpu-process, utility...; "browser" for
+// the first): where a frame's cost goes.
+function cpuSecondsByType(root) {
+  const byType = {};
+  for (const pid of processTree(root)) {
+    let type = 'browser';
+    try {
+      const match = /--type=([\w-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+      if (match) type = match[1];
+    } catch { /* gone meanwhile */ }
+    byType[type] = (byType[type] || 0) + processCpuSeconds(pid);
+  }
+  return byType;
 }
 
 // The sum of the processes' peak resident sets (VmHWM), KiB.
