@@ -25,7 +25,8 @@ target_link_options(lumiflare PRIVATE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=
                     -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0)
 
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
-                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/web/index.html ${CMAKE_BINARY_DIR}/index.html
+                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/web/index.html
+                           ${CMAKE_BINARY_DIR}/index.html
                    DEPENDS ${CMAKE_SOURCE_DIR}/src/web/index.html COMMENT "The page's HTML" VERBATIM)
 add_custom_target(lumiflare_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html lumiflare)
 
@@ -36,7 +37,8 @@ set(LUMIFLARE_NATIVE_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/native CACHE PATH
     "The native build tree whose lumiflare the web agreement case compares with the page")
 include(${CMAKE_SOURCE_DIR}/cmake/e2e_cases.cmake)
 lumiflare_add_e2e_cases(FILE ${CMAKE_SOURCE_DIR}/tests/e2e/web_page.py PREFIX web-e2e GROUP page
-                        ENVIRONMENT "LUMIFLARE_WEB_PAGE=${CMAKE_BINARY_DIR}" "LUMIFLARE_E2E_WORK=${CMAKE_BINARY_DIR}/e2e"
+                        ENVIRONMENT "LUMIFLARE_WEB_PAGE=${CMAKE_BINARY_DIR}"
+                        "LUMIFLARE_E2E_WORK=${CMAKE_BINARY_DIR}/e2e"
                         "LUMIFLARE_LINUX_HACK=${LUMIFLARE_NATIVE_BUILD_DIR}/lumiflare"
                         "LUMIFLARE_E2E_BIN=${LUMIFLARE_NATIVE_BUILD_DIR}/e2e/bin")
 

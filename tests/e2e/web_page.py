@@ -14,7 +14,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display import Picture, Skip, case, check, check_display, display_picture, register_case, run_cases, wait_until  # noqa: E402,E501
+from display import (Picture, Skip, case, check, check_display, display_picture, register_case,  # noqa: E402
+                     run_cases, wait_until)
 from linux_agreement_cases import PIXEL_SHARE, PIXEL_TOLERANCE, agrees, cells, compare, mirrored  # noqa: E402
 from linux_session import LinuxSession, hack_path  # noqa: E402
 
