@@ -229,6 +229,26 @@ def a_hidden_page_draws_no_frames_and_goes_on_when_shown(session):
     check_display(session, whole(session), "shown-again")
 
 
+@case(timeout=180, label=LABEL)
+def a_seeded_show_hidden_midway_ends_on_the_frame_of_an_unbroken_run(session):
+    # Hidden and shown again, the show goes on where it was: the last of the seeded frames is the one an unbroken
+    # run draws (a page that restarted or skipped simulated time on coming back would end elsewhere).
+    size, query = (256, 192), "seed=11&frames=300"
+    unbroken = Picture.load(session.seeded_frame(11, 300, size, "unbroken"))
+    session.open(query, *size)
+    session.wait_frames(60)
+    session.command("hide")
+    time.sleep(2)
+    at_hiding = session.frames()
+    session.command("show")
+    check(at_hiding < 300, f"the page drew {at_hiding} frames before it hid: too fast for this case")
+    session.command("wait_title", text=frames_title(300), timeout=120)
+    broken = session.screenshot("hidden-midway")
+    differing = unbroken.differing_fraction(broken, 0)
+    session.note(f"hidden after {at_hiding} frames; {differing:.6f} of the pixels differ from the unbroken run")
+    check(differing == 0.0, f"the run hidden midway ends on another frame ({differing:.6f} of the pixels differ)")
+
+
 @case(timeout=120, label=LABEL)
 def a_lost_and_restored_context_goes_on_drawing_the_scene(session):
     session.open()
