@@ -182,6 +182,10 @@ async function bench(folder, seconds, width, height) {
     await page.goto(served.url, { waitUntil: 'load' });
     await page.waitForFunction(() => lumiflarePage.framesDrawn() > 0, { polling: 'raf', timeout: 60000 });
     const firstFrameMs = await page.evaluate(() => performance.now());
+    // Where the time to the first frame goes: the page's files fetched (resource timing), the rest is the program's
+    // start (compiling the wasm, the context, the renderer's set-up) and the browser's first composited frame.
+    const filesLoadedMs = await page.evaluate(() => Math.max(0, ...performance.getEntriesByType('resource')
+      .concat(performance.getEntriesByType('navigation')).map((entry) => entry.responseEnd)));
     const bytes = served.bytes;
     await new Promise((resolve) => setTimeout(resolve, 1000));  // past the start
     const count = () => page.evaluate(() => [lumiflarePage.framesDrawn(), performance.now()]);
@@ -202,6 +206,7 @@ async function bench(folder, seconds, width, height) {
     process.stdout.write(JSON.stringify({
       fps: frames / wallSeconds, frames, seconds: wallSeconds, cpu_seconds: cpu,
       cpu_ms_per_frame: frames > 0 ? cpu * 1000 / frames : null, first_frame_ms: firstFrameMs,
+      files_loaded_ms: filesLoadedMs,
       transfer_bytes: bytes, peak_rss_kib: peakRssKib(browserPid), cpu_ms_per_frame_by_process: msPerFrameByType,
     }) + '\n');
   } finally {
