@@ -199,9 +199,9 @@ int main(int argc, char** argv) {
   page->context = emscripten_webgl_create_context(kCanvas, &attributes);
   if (page->context <= 0) {
     ShowMessage("Lumiflare needs WebGL 2",
-                "This browser gives the page no WebGL 2 context: WebGL is switched off or not offered for this "
-                "graphics device. A current Chrome, Edge, Firefox or Safari with hardware acceleration (or "
-                "WebGL) switched on shows the show.");
+                "This browser gives the page no WebGL 2 context: WebGL is switched off, or not offered for this "
+                "graphics device. A current browser with WebGL (or hardware acceleration) switched on shows the "
+                "show.");
     return 0;
   }
   emscripten_webgl_make_context_current(page->context);
