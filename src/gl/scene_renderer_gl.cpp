@@ -1,4 +1,5 @@
-// Draws the show with OpenGL 3.3 core, pass by pass as the Windows scene draws it with Direct3D's fixed function.
+// Draws the show with OpenGL 3.3 core or WebGL 2 (gl_api.h), pass by pass as the Windows scene draws it with
+// Direct3D's fixed function.
 #include "gl/scene_renderer.h"
 
 #include <cmath>
