@@ -7,16 +7,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUMIFLARE_LINUX_CORE_DEPS REQUIRED IMPORTED_TARGET libpng freetype2 fontconfig)
 pkg_check_modules(LUMIFLARE_LINUX_DRAW_DEPS REQUIRED IMPORTED_TARGET x11 gl epoxy)
 
-set(LUMIFLARE_EMBEDDED_CPP ${CMAKE_BINARY_DIR}/generated/embedded_files.cpp)
-set(LUMIFLARE_EMBEDDED_INPUTS ${CMAKE_SOURCE_DIR}/resources/pool_floor.dds ${CMAKE_SOURCE_DIR}/resources/sky_face.dds
-    ${CMAKE_SOURCE_DIR}/resources/particle_flare.dds ${CMAKE_SOURCE_DIR}/resources/water_effect.fx)
-add_custom_command(
-  OUTPUT ${LUMIFLARE_EMBEDDED_CPP}
-  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${LUMIFLARE_EMBEDDED_CPP}
-          "-DENTRIES=kPoolFloorDds=${CMAKE_SOURCE_DIR}/resources/pool_floor.dds|kSkyFaceDds=${CMAKE_SOURCE_DIR}/resources/sky_face.dds|kParticleFlareDds=${CMAKE_SOURCE_DIR}/resources/particle_flare.dds|kWaterEffectText=${CMAKE_SOURCE_DIR}/resources/water_effect.fx"
-          -P ${CMAKE_SOURCE_DIR}/cmake/embed_files.cmake
-  DEPENDS ${LUMIFLARE_EMBEDDED_INPUTS} ${CMAKE_SOURCE_DIR}/cmake/embed_files.cmake
-  COMMENT "Embedding the textures and the water effect" VERBATIM)
+include(${CMAKE_SOURCE_DIR}/cmake/embedded_resources.cmake)
 
 file(GLOB LUMIFLARE_LINUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/gl/*.cpp ${CMAKE_SOURCE_DIR}/src/x11/*.cpp)
 set(LUMIFLARE_LINUX_CORE_SOURCES ${LUMIFLARE_LINUX_SOURCES})

@@ -1,5 +1,5 @@
-// Draws the show with OpenGL 3.3 core: the sky box, the water in its two passes, the sparks as point sprites, the
-// reflection cube re-rendered every frame at 128 texels a face, and the statistics lines.
+// Draws the show with OpenGL 3.3 core or WebGL 2: the sky box, the water in its two passes, the sparks as point
+// sprites, the reflection cube re-rendered every frame at 128 texels a face, and the statistics lines.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
-// Draws the show with OpenGL 3.3 core, pass by pass as the Windows scene draws it with Direct3D's fixed function.
+// Draws the show with OpenGL 3.3 core or WebGL 2 (gl_api.h), pass by pass as the Windows scene draws it with
+// Direct3D's fixed function.
 #include "gl/scene_renderer.h"
-
-#include <epoxy/gl.h>
 
 #include <cmath>
 #include <cstddef>
@@ -10,6 +9,7 @@
 #include "fireworks/particle_vertex.h"
 #include "fireworks/sprite_size.h"
 #include "gl/embedded_files.h"
+#include "gl/gl_api.h"
 #include "gl/gl_conventions.h"
 #include "gl/glyph_atlas.h"
 #include "gl/shader_sources.h"
@@ -42,7 +42,8 @@ bool Succeeded(GLuint object, GLenum status, PFNGLGETSHADERIVPROC getParameter, 
 
 GLuint CompileShader(GLenum kind, const char* text, const char* name, std::string* error) {
   const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &text, nullptr);
+  const char* const parts[] = {kGlslPreamble, text};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   if (!Succeeded(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
                  std::string("the ") + name + " shader does not compile", error)) {
@@ -98,10 +99,8 @@ EmbeddedTexture CreateEmbeddedTexture(const unsigned char* data, std::size_t siz
   glBindTexture(GL_TEXTURE_2D, texture.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   for (std::size_t level = 0; level < levels.size(); ++level) {
-    // ARGB words in memory are the bytes B, G, R, A.
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, static_cast<GLsizei>(levels[level].width),
-                 static_cast<GLsizei>(levels[level].height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 levels[level].texels.data());
+    UploadArgbImage(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLsizei>(levels[level].width),
+                    static_cast<GLsizei>(levels[level].height), levels[level].texels.data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -234,7 +233,7 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
 
   // The sprites' size rule.
   GLfloat pointRange[2] = {1.0f, 64.0f};
-  glGetFloatv(GL_POINT_SIZE_RANGE, pointRange);
+  glGetFloatv(kGlPointSizeRange, pointRange);
   pointSizeMax = pointRange[1];
   glUseProgram(spriteProgram);
   glUniform4f(uniforms.pointScale, kSpritePointSize, kSpriteScaleA, kSpriteScaleB, kSpriteScaleC);
@@ -283,8 +282,7 @@ bool SceneRenderer::Create(bool withOverlay, std::string* error) {
   glGenTextures(1, &reflectionCube);
   glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
   for (unsigned face = 0; face < kCubeFaceCount; ++face) {
-    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, kReflectionCubeEdge, kReflectionCubeEdge, 0,
-                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    UploadArgbImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, kReflectionCubeEdge, kReflectionCubeEdge, nullptr);
   }
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -329,7 +327,7 @@ bool SceneRenderer::Create(bool withOverlay, std::string* error) {
   glBufferData(GL_ARRAY_BUFFER, kWaterCellCount * sizeof(WaterVertex), nullptr, GL_STREAM_DRAW);
   Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(WaterVertex), offsetof(WaterVertex, x));
   Attribute(1, 3, GL_FLOAT, GL_FALSE, sizeof(WaterVertex), offsetof(WaterVertex, nx));
-  Attribute(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WaterVertex), offsetof(WaterVertex, diffuse));
+  ColourAttribute(2, sizeof(WaterVertex), offsetof(WaterVertex, diffuse));
   Attribute(3, 2, GL_FLOAT, GL_FALSE, sizeof(WaterVertex), offsetof(WaterVertex, u));
   std::vector<std::uint16_t> spiral(kWaterIndexCount);
   waterIndexCount = static_cast<int>(FillWaterSpiral(spiral.data(), kWaterIndexCount, kWaterCellCount));
@@ -345,7 +343,7 @@ bool SceneRenderer::Create(bool withOverlay, std::string* error) {
   glBufferData(GL_ARRAY_BUFFER, kEmitterCount * kParticlesPerEmitter * sizeof(ParticleVertex), nullptr,
                GL_STREAM_DRAW);
   Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), offsetof(ParticleVertex, x));
-  Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex), offsetof(ParticleVertex, diffuse));
+  ColourAttribute(1, sizeof(ParticleVertex), offsetof(ParticleVertex, diffuse));
 
   if (withOverlay && !CreateOverlay(error)) return false;
   glBindVertexArray(0);
@@ -354,7 +352,7 @@ bool SceneRenderer::Create(bool withOverlay, std::string* error) {
   // clockwise triangles (the display's cull mode) and the one texture unit.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glEnable(GL_PROGRAM_POINT_SIZE);
+  EnableProgramPointSize();
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glActiveTexture(GL_TEXTURE0);
@@ -376,8 +374,8 @@ bool SceneRenderer::CreateOverlay(std::string* error) {
   glGenTextures(1, &glyphTexture);
   glBindTexture(GL_TEXTURE_2D, glyphTexture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, static_cast<GLsizei>(atlas.width), static_cast<GLsizei>(atlas.height), 0,
-               GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, atlas.texels.data());
+  UploadArgb4444Image(GL_TEXTURE_2D, static_cast<GLsizei>(atlas.width), static_cast<GLsizei>(atlas.height),
+                      atlas.texels.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -389,7 +387,7 @@ bool SceneRenderer::CreateOverlay(std::string* error) {
   glBufferData(GL_ARRAY_BUFFER, 2 * kMaxOverlayCharacters * kFontVerticesPerCharacter * sizeof(FontVertex), nullptr,
                GL_STREAM_DRAW);
   Attribute(0, 2, GL_FLOAT, GL_FALSE, sizeof(FontVertex), offsetof(FontVertex, x));
-  Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(FontVertex), offsetof(FontVertex, color));
+  ColourAttribute(1, sizeof(FontVertex), offsetof(FontVertex, color));
   Attribute(2, 2, GL_FLOAT, GL_FALSE, sizeof(FontVertex), offsetof(FontVertex, u));
   return true;
 }
@@ -457,7 +455,7 @@ void SceneRenderer::DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection
   glBindVertexArray(skyArray);
   static const GLint kFirsts[kSkyCubeFaceCount] = {0, 4, 8, 12, 16, 20};
   static const GLsizei kCounts[kSkyCubeFaceCount] = {4, 4, 4, 4, 4, 4};
-  glMultiDrawArrays(GL_TRIANGLE_STRIP, kFirsts, kCounts, kSkyCubeFaceCount);
+  DrawArrayRanges(GL_TRIANGLE_STRIP, kFirsts, kCounts, kSkyCubeFaceCount);
   glDepthFunc(GL_LEQUAL);
 }
 
@@ -530,7 +528,7 @@ void SceneRenderer::DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, c
     firsts[i] = static_cast<GLint>(i * kParticlesPerEmitter);
     counts[i] = static_cast<GLsizei>(scene.pointCounts[i]);
   }
-  glMultiDrawArrays(GL_POINTS, firsts, counts, kEmitterCount);
+  DrawArrayRanges(GL_POINTS, firsts, counts, kEmitterCount);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

@@ -5,8 +5,7 @@
 
 const ShaderSource kSkyShader = {
     "sky",
-    R"(#version 330 core
-layout(location = 0) in vec3 position;
+    R"(layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 uv;
 uniform mat4 viewProjection;
 out vec2 texcoord;
@@ -15,8 +14,7 @@ void main() {
   texcoord = uv;
 }
 )",
-    R"(#version 330 core
-in vec2 texcoord;
+    R"(in vec2 texcoord;
 uniform sampler2D faceTexture;
 out vec4 colour;
 void main() { colour = vec4(texture(faceTexture, texcoord).rgb, 1.0); }
@@ -24,8 +22,7 @@ void main() { colour = vec4(texture(faceTexture, texcoord).rgb, 1.0); }
 
 const ShaderSource kFloorShader = {
     "water floor",
-    R"(#version 330 core
-layout(location = 0) in vec3 position;
+    R"(layout(location = 0) in vec3 position;
 layout(location = 3) in vec2 uv;
 uniform mat4 worldView;
 uniform mat4 projection;
@@ -38,8 +35,7 @@ void main() {
   texcoord = (floorTransform * vec4(uv, 1.0, 0.0)).xy;
 }
 )",
-    R"(#version 330 core
-in vec2 texcoord;
+    R"(in vec2 texcoord;
 uniform sampler2D floorTexture;
 out vec4 colour;
 void main() { colour = vec4(texture(floorTexture, texcoord).rgb, 1.0); }
@@ -75,11 +71,11 @@ const char kReflectionVertexBody[] = R"(  vec4 eyePosition = worldView * vec4(po
   vec3 specularSum = vec3(0.0);
   float facing = dot(n, towardLight);
   if (facing > 0.0) {
-    diffuseSum = facing * lightDiffuse * diffuse.rgb;
+    diffuseSum = facing * lightDiffuse * VERTEX_COLOUR(diffuse).rgb;
     float halfway = dot(n, normalize(towardLight - toVertex));
     if (halfway > 0.0) specularSum = pow(halfway, materialPower) * lightSpecular * materialSpecular;
   }
-  litDiffuse = vec4(clamp(diffuseSum, 0.0, 1.0), diffuse.a);
+  litDiffuse = vec4(clamp(diffuseSum, 0.0, 1.0), VERTEX_COLOUR(diffuse).a);
   highlight = clamp(specularSum, 0.0, 1.0);
 )";
 // The reflection pass's colour: the cube blended with the lit diffuse colour by its alpha, plus specular.
@@ -93,8 +89,6 @@ vec4 ReflectionColour() {
   return vec4(min(mix(litDiffuse.rgb, reflected, litDiffuse.a) + highlight, 1.0), litDiffuse.a);
 }
 )";
-
-const char kVersion[] = "#version 330 core\n";
 
 const char kWaterVertexDeclarations[] = R"(layout(location = 3) in vec2 uv;
 uniform mat4 floorTransform;  // matDD; two coordinates enter as (u, v, 1, 0)
@@ -121,14 +115,14 @@ void main() {
 )";
 
 // Assembled once, at start-up, from the pieces above (in this file's order of initialisation).
-const std::string kReflectionVertex = std::string(kVersion) + kReflectionVertexDeclarations + "void main() {\n" +
+const std::string kReflectionVertex = std::string(kReflectionVertexDeclarations) + "void main() {\n" +
                                       kReflectionVertexBody + "}\n";
 const std::string kReflectionFragment =
-    std::string(kVersion) + kReflectionFragmentDeclarations + "void main() { colour = ReflectionColour(); }\n";
-const std::string kWaterVertex = std::string(kVersion) + kReflectionVertexDeclarations + kWaterVertexDeclarations +
+    std::string(kReflectionFragmentDeclarations) + "void main() { colour = ReflectionColour(); }\n";
+const std::string kWaterVertex = std::string(kReflectionVertexDeclarations) + kWaterVertexDeclarations +
                                  "void main() {\n" + kReflectionVertexBody +
                                  "  floorCoord = (floorTransform * vec4(uv, 1.0, 0.0)).xy;\n}\n";
-const std::string kWaterFragmentSource = std::string(kVersion) + kReflectionFragmentDeclarations + kWaterFragment;
+const std::string kWaterFragmentSource = std::string(kReflectionFragmentDeclarations) + kWaterFragment;
 
 }  // namespace
 
@@ -138,8 +132,7 @@ const ShaderSource kWaterShader = {"water", kWaterVertex.c_str(), kWaterFragment
 
 const ShaderSource kSpriteShader = {
     "sparks",
-    R"(#version 330 core
-layout(location = 0) in vec3 position;
+    R"(layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 diffuse;
 uniform mat4 worldView;
 uniform mat4 projection;
@@ -154,20 +147,19 @@ void main() {
   // A spark adds (texel x colour) x alpha, each channel blended in 8 bits: with the flare's brightest texel (1.0) a
   // product of levels below 127.5 rounds to nothing (alpha 0 among them). Such a spark is left outside the view
   // instead of being filled.
-  vec4 levels = floor(diffuse * 255.0 + 0.5);
+  vec4 levels = floor(VERTEX_COLOUR(diffuse) * 255.0 + 0.5);
   bool visible = max(max(levels.r, levels.g), levels.b) * levels.a >= 127.5;
   gl_Position = visible ? projection * eyePosition : vec4(2.0, 2.0, 2.0, 1.0);
   float eyeDistance = length(eyePosition.xyz);
   float size = viewportHeight * pointScale.x *
                sqrt(1.0 / (pointScale.y + pointScale.z * eyeDistance + pointScale.w * eyeDistance * eyeDistance));
   gl_PointSize = clamp(size, pointSizeRange.x, pointSizeRange.y);
-  particleColour = diffuse;
+  particleColour = VERTEX_COLOUR(diffuse);
   // The sprite's texels per pixel are the same all over it: its level of detail, once per point.
   flareLod = log2(flareEdge / max(gl_PointSize, 1.0));
 }
 )",
-    R"(#version 330 core
-in vec4 particleColour;
+    R"(in vec4 particleColour;
 flat in float flareLod;
 uniform sampler2D flareTexture;
 uniform float flipRows;  // 1 where the picture is drawn upside down
@@ -180,8 +172,7 @@ void main() {
 
 const ShaderSource kTextShader = {
     "overlay text",
-    R"(#version 330 core
-layout(location = 0) in vec2 position;  // pixels from the top-left corner, shifted half a pixel as the font lays out
+    R"(layout(location = 0) in vec2 position;  // pixels from the top-left corner, shifted half a pixel as the font lays out
 layout(location = 1) in vec4 diffuse;
 layout(location = 2) in vec2 uv;
 uniform vec2 viewportSize;
@@ -190,12 +181,11 @@ out vec2 texcoord;
 void main() {
   vec2 pixel = position + vec2(0.5);
   gl_Position = vec4(pixel.x / viewportSize.x * 2.0 - 1.0, 1.0 - pixel.y / viewportSize.y * 2.0, 0.0, 1.0);
-  textColour = diffuse;
+  textColour = VERTEX_COLOUR(diffuse);
   texcoord = uv;
 }
 )",
-    R"(#version 330 core
-in vec4 textColour;
+    R"(in vec4 textColour;
 in vec2 texcoord;
 uniform sampler2D glyphTexture;
 out vec4 colour;

@@ -1,5 +1,7 @@
-// The renderer's GLSL programs (OpenGL 3.3 core): the fixed-function stages the display was designed for, written
-// out. Matrices arrive as the display keeps them (row vectors; see gl_conventions.h), so M * v applies them.
+// The renderer's GLSL programs, for GLSL 3.30 core and GLSL ES 3.00 alike (the builder puts kGlslPreamble of
+// gl_api.h first: the version line, the precisions, VERTEX_COLOUR): the fixed-function stages the display was
+// designed for, written out. Matrices arrive as the display keeps them (row vectors; see gl_conventions.h), so
+// M * v applies them.
 #pragma once
 
 struct ShaderSource {

@@ -10,6 +10,7 @@
 #include "device/device_codes.h"
 #include "device/stats_lines.h"
 #include "fireworks/tick_source.h"
+#include "gl/gl_frame_hooks.h"
 #include "gl/png_file.h"
 #include "gl/scene_renderer.h"
 #include "gl/show_scene.h"
@@ -23,26 +24,6 @@ namespace {
 constexpr float kReproducibleFrameSeconds = 1.0f / 60.0f;  // every frame of --frames
 constexpr std::uint32_t kHiddenWaitMicroseconds = 100000;  // between looks while the window cannot be seen
 constexpr std::uint32_t kMapWaitMicroseconds = 2000000;    // --frames: at most this long for our window to show
-
-// The update's device steps on this build: the water's vertices go to one buffer update, the cube is drawn with
-// OpenGL.
-class GlFrameHooks : public FrameUpdateHooks {
- public:
-  GlFrameHooks(ShowScene& scene, SceneRenderer& renderer) : scene(scene), renderer(renderer) {}
-  void StepWater(const D3DXVECTOR3& eye) override {
-    scene.StepWater(eye);
-    renderer.UploadWater(scene);
-  }
-  HRESULT RenderReflection() override {
-    scene.WriteParticles();
-    renderer.DrawReflection(scene);
-    return S_OK;
-  }
-
- private:
-  ShowScene& scene;
-  SceneRenderer& renderer;
-};
 
 }  // namespace
 

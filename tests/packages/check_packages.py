@@ -11,6 +11,8 @@
   lumiflare-<version>-windows.zip  exactly lumiflare.scr, README.txt and LICENSE.txt; the saver's version resource,
                                    read under Wine the way the file's properties read it, names the product and the
                                    version.
+  lumiflare-<version>-web.zip      exactly index.html, lumiflare.js, lumiflare.wasm and LICENSE.txt; unpacked and
+                                   served as a static host would, the page draws its seeded frames in Chromium.
 
 The modules named in CHECK_MODULES add their TestCase classes (linux_listing_checks.py: the saver lists).
 Installing needs root (or sudo without a password); without either those cases are skipped with a message.
@@ -58,6 +60,8 @@ DEB_FILES = {
 # Modules of further checks beside this file; every unittest.TestCase class defined in them joins the suite.
 CHECK_MODULES = ("linux_listing_checks",)
 ZIP_FILES = {"lumiflare.scr", "README.txt", "LICENSE.txt"}
+WEB_ZIP_FILES = {"index.html", "lumiflare.js", "lumiflare.wasm", "LICENSE.txt"}
+WEB_DRIVER = os.path.join(ROOT, "tests", "e2e", "web", "driver.mjs")
 # One install at a time on this machine: the install, run and removal cases of two runs must not interleave.
 INSTALL_LOCK = "/tmp/lumiflare-package-install.lock"
 # The unprivileged user that runs XScreenSaver for the check (made once, kept).
@@ -536,6 +540,38 @@ class WindowsArchive(unittest.TestCase):
         self.assertEqual(fields, {})
 
 
+class WebArchive(unittest.TestCase):
+    """The web release archive and the page in it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.path = built_package(f"{PACKAGE}-{project_version()}-web.zip")
+        with zipfile.ZipFile(cls.path) as archive:
+            cls.names = archive.namelist()
+            cls.members = {name: archive.read(name) for name in cls.names}
+
+    def test_holds_the_page_s_files_and_the_licence(self):
+        self.assertEqual(sorted(self.names), sorted(WEB_ZIP_FILES), "the archive's files, at its top")
+        self.assertEqual(self.members["lumiflare.wasm"][:4], b"\0asm", "lumiflare.wasm is WebAssembly")
+        self.assertIn(b'<script src="lumiflare.js">', self.members["index.html"], "the page loads lumiflare.js")
+        self.assertIn(b"lumiflare.wasm", self.members["lumiflare.js"], "lumiflare.js loads lumiflare.wasm")
+        with open(os.path.join(ROOT, "LICENSE"), "rb") as stream:
+            self.assertEqual(self.members["LICENSE.txt"], stream.read(), "LICENSE.txt is the licence")
+
+    def test_the_unpacked_page_draws_its_frames(self):
+        if not os.path.isdir(os.path.join(os.path.dirname(WEB_DRIVER), "node_modules", "puppeteer-core")):
+            self.skipTest("no browser driver: npm ci --prefix tests/e2e/web")
+        with tempfile.TemporaryDirectory() as scratch:
+            with zipfile.ZipFile(self.path) as archive:
+                archive.extractall(scratch)
+            shot = os.path.join(scratch, "frame.png")
+            run("node", WEB_DRIVER, "shot", scratch, "seed=3&frames=60", shot, "512", "384", timeout=180)
+            picture = Picture.load(shot)
+        self.assertEqual((picture.width, picture.height), (512, 384))
+        water = picture.crop_relative(0.0, 0.8, 1.0, 1.0)
+        self.assertTrue(water.mean() > 25 and water.distinct_colours() > 50, "the unpacked page shows no lit water")
+
+
 class CountingResult(unittest.TextTestResult):
     def addSuccess(self, test):
         super().addSuccess(test)
@@ -553,7 +589,7 @@ def main():
     shutil.rmtree(options.artefacts, ignore_errors=True)
     # The check modules import this file's helpers as check_packages; run as a script, it is __main__.
     sys.modules.setdefault("check_packages", sys.modules[__name__])
-    cases = [DebianPackage, InstalledPackage, WindowsArchive]
+    cases = [DebianPackage, InstalledPackage, WindowsArchive, WebArchive]
     for name in CHECK_MODULES:
         module = importlib.import_module(name)
         cases += [value for value in vars(module).values() if isinstance(value, type)

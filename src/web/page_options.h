@@ -1,0 +1,23 @@
+// The web page's parameters, read from the query of its address: the web form of the Linux hack's options.
+// Portable: the page's front end hands it location.search; the native suite "web" tests it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr std::uint32_t kMaxPageFrames = 100000000;  // as the hack's --frames
+
+struct PageOptions {
+  bool seeded = false;  // seed=N given
+  std::uint32_t seed = 0;
+  bool showStats = false;    // fps: the statistics lines shown from the start
+  std::uint32_t frames = 0;  // frames=N: draw N frames of 1/60 s each, then stop; 0 runs on
+};
+
+// Reads a query such as "?seed=7&fps&frames=240" (the leading '?' optional, an empty query giving the defaults).
+// seed takes 0 to 4294967295, frames 1 to kMaxPageFrames, fps no value (or 1; 0 leaves the lines hidden). An unknown
+// parameter, a bad value or a parameter given twice gives false with *error saying which.
+bool ParsePageOptions(const std::string& query, PageOptions* options, std::string* error);
+
+// The parameters the page takes, one a line, for the page's message about a bad address.
+const char* PageParameterHelp();

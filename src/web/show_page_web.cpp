@@ -1,0 +1,228 @@
+// The web page's front end: the parameters of its address, the WebGL 2 context through Emscripten's HTML5 API, one
+// frame of the shared scene per animation frame with the frame timer's rules, the canvas's drawing buffer following
+// its CSS size times devicePixelRatio, no frames while the tab is hidden, and the context's loss and return (the
+// web's device reset). The page shell (src/web/index.html) shows the messages and the statistics lines.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "device/device_codes.h"
+#include "device/stats_lines.h"
+#include "fireworks/tick_source.h"
+#include "gl/gl_api.h"
+#include "gl/gl_frame_hooks.h"
+#include "gl/scene_renderer.h"
+#include "gl/show_scene.h"
+#include "shell/frame_timer.h"
+#include "web/page_options.h"
+
+namespace {
+
+constexpr char kCanvas[] = "#canvas";
+constexpr float kReproducibleFrameSeconds = 1.0f / 60.0f;  // every frame of frames=N
+
+// The frame timer's clock: performance.now() in microseconds (it has at best microsecond resolution), and its
+// milliseconds for the wave pattern's tick count.
+bool QueryFrequency(std::int64_t* ticksPerSecond) {
+  *ticksPerSecond = 1000000;
+  return true;
+}
+std::int64_t Microseconds() { return static_cast<std::int64_t>(emscripten_get_now() * 1000.0); }
+std::uint32_t Milliseconds() { return static_cast<std::uint32_t>(static_cast<std::int64_t>(emscripten_get_now())); }
+const TimerClock kPageClock = {QueryFrequency, Microseconds, Milliseconds};
+
+// The page shell's functions (index.html): a message in place of the show, and the statistics lines' text.
+void ShowMessage(const char* title, const std::string& text) {
+  EM_ASM({ lumiflarePage.showMessage(UTF8ToString($0), UTF8ToString($1)); }, title, text.c_str());
+}
+void ShowStatsLines(const char* frameLine, const char* rendererLine) {
+  EM_ASM({ lumiflarePage.setStats(UTF8ToString($0), UTF8ToString($1)); }, frameLine, rendererLine);
+}
+void FramesDone(std::uint32_t frames) {
+  EM_ASM({ document.title = 'Lumiflare: ' + $0 + ' frames drawn'; }, frames);
+}
+
+// The renderer's name: the unmasked one where the browser tells it (GL_RENDERER says only "WebKit WebGL").
+std::string RendererName(const SceneRenderer& renderer) {
+  char* name = reinterpret_cast<char*>(EM_ASM_INT({
+    var info = GLctx.getExtension('WEBGL_debug_renderer_info');
+    var name = info ? GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL) : null;
+    return name ? allocateUTF8(name) : 0;
+  }));
+  if (name == nullptr) return renderer.RendererName();
+  std::string result = name;
+  std::free(name);
+  return result;
+}
+
+struct Page {
+  PageOptions options;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  ShowScene scene;
+  std::unique_ptr<SceneRenderer> renderer;
+  std::unique_ptr<GlFrameHooks> hooks;
+  FrameTimerState timer;
+  FrameRateMeter meter{0, 0.0f};
+  float framesPerSecond = 0.0f;
+  char rendererLine[kDeviceStatsLength] = "";
+  std::uint32_t framesDrawn = 0;
+  bool contextLost = false;
+  bool hidden = false;
+  bool stopped = false;
+};
+
+Page* page = nullptr;
+
+// The drawing buffer: the canvas's CSS size times devicePixelRatio, at least 1 x 1.
+void FollowCanvasSize() {
+  double cssWidth = 0.0, cssHeight = 0.0;
+  emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
+  const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+  int current[2] = {0, 0};
+  emscripten_get_canvas_element_size(kCanvas, &current[0], &current[1]);
+  if (current[0] != width || current[1] != height) emscripten_set_canvas_element_size(kCanvas, width, height);
+  page->renderer->SetViewport(static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+// Programs, textures, buffers and the cube on the current context: at the start, and again when it comes back.
+bool CreateRenderer(std::string* error) {
+  page->renderer = std::make_unique<SceneRenderer>();
+  // The statistics lines are HTML: no glyphs, no text program.
+  if (!page->renderer->Create(false, error)) return false;
+  if (page->hooks == nullptr) {
+    page->hooks = std::make_unique<GlFrameHooks>(page->scene, *page->renderer);
+  } else {
+    page->hooks->SetRenderer(*page->renderer);
+  }
+  std::snprintf(page->rendererLine, sizeof page->rendererLine, "%s", RendererName(*page->renderer).c_str());
+  return true;
+}
+
+void UpdateStatsLines() {
+  const float now = static_cast<float>(RunTimerCommand(page->timer, kPageClock, TIMER_READ_CLOCK));
+  if (!CountStatsPass(&page->meter, now, &page->framesPerSecond) && page->framesDrawn > 1) return;
+  char frameLine[kFrameStatsLength] = "";
+  // The default framebuffer the page asks for: 32-bit colour with a 24-bit depth buffer.
+  FormatFrameStatsLine(frameLine, sizeof frameLine, page->framesPerSecond, page->renderer->width(),
+                       page->renderer->height(), kFormatX8R8G8B8, true, kFormatD24X8);
+  ShowStatsLines(frameLine, page->rendererLine);
+}
+
+EM_BOOL OnAnimationFrame(double, void*) {
+  if (page->stopped) return EM_FALSE;
+  const bool reproducible = page->options.frames > 0;
+  if (reproducible && page->framesDrawn >= page->options.frames) {
+    // The last frame was drawn in the previous animation frame and the browser has shown it since.
+    FramesDone(page->framesDrawn);
+    page->stopped = true;
+    return EM_FALSE;
+  }
+  // No animation frames come while the tab is hidden; a lost context draws nothing until it comes back.
+  if (page->hidden || page->contextLost) return EM_TRUE;
+  const float elapsed = reproducible
+                            ? kReproducibleFrameSeconds
+                            : static_cast<float>(RunTimerCommand(page->timer, kPageClock, TIMER_READ_ELAPSED));
+  // The wave pattern reads the tick count: simulated time for reproducible frames, the clock otherwise.
+  SetTickMilliseconds(reproducible ? static_cast<std::uint32_t>(page->framesDrawn * 1000ull / 60) : Milliseconds());
+  FollowCanvasSize();
+  page->scene.Update(elapsed, *page->hooks);
+  page->renderer->DrawMainView(page->scene);
+  ++page->framesDrawn;
+  UpdateStatsLines();
+  return EM_TRUE;
+}
+
+// Coming back, the time the tab was hidden is not simulated: the show goes on where it was, with no jump.
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  page->hidden = event->hidden != 0;
+  if (!page->hidden) RunTimerCommand(page->timer, kPageClock, TIMER_READ_ELAPSED);
+  return EM_FALSE;
+}
+
+// True: the event's default is prevented, which tells the browser that the page will take the context back.
+EM_BOOL OnContextLost(int, const void*, void*) {
+  page->contextLost = true;
+  // Its objects went with the context: deleted now, while every call is ignored, and not on the context that comes
+  // back, which would refuse them as another context's (INVALID_OPERATION).
+  page->renderer.reset();
+  return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+  // The renderer is made anew, the scene goes on where it was. The errors the lost context reported are dropped
+  // first: the set-up checks for its own.
+  emscripten_webgl_make_context_current(page->context);
+  for (int pending = 0; pending < 16 && glGetError() != GL_NO_ERROR; ++pending) {
+  }
+  std::string error;
+  if (!CreateRenderer(&error)) {
+    ShowMessage("Lumiflare cannot draw again after losing its WebGL 2 context", error);
+    page->stopped = true;
+    return EM_TRUE;
+  }
+  RunTimerCommand(page->timer, kPageClock, TIMER_READ_ELAPSED);  // nor is the time without a context
+  page->contextLost = false;
+  return EM_TRUE;
+}
+
+}  // namespace
+
+// The frames drawn since the page started: the page shell exposes it (lumiflarePage.framesDrawn()).
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned lumiflare_frames_drawn() { return page != nullptr ? page->framesDrawn : 0; }
+
+int main(int argc, char** argv) {
+  page = new Page();  // lives as long as the page
+  std::string error;
+  if (!ParsePageOptions(argc > 1 ? argv[1] : "", &page->options, &error)) {
+    ShowMessage("Lumiflare does not understand this address",
+                error + ".\n\nThe parameters it takes:\n" + PageParameterHelp());
+    return 0;
+  }
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 2;
+  attributes.minorVersion = 0;
+  attributes.alpha = EM_FALSE;  // an opaque frame, as the window's
+  attributes.depth = EM_TRUE;
+  attributes.stencil = EM_FALSE;
+  attributes.antialias = EM_FALSE;  // the Windows and Linux frames are not multisampled
+  attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  page->context = emscripten_webgl_create_context(kCanvas, &attributes);
+  if (page->context <= 0) {
+    ShowMessage("Lumiflare needs WebGL 2",
+                "This browser gives the page no WebGL 2 context: WebGL is switched off, or not offered for this "
+                "graphics device. A current browser with WebGL (or hardware acceleration) switched on shows the "
+                "show.");
+    return 0;
+  }
+  emscripten_webgl_make_context_current(page->context);
+  if (FAILED(page->scene.Init())) {
+    ShowMessage("Lumiflare cannot start", "out of memory for the scene");
+    return 0;
+  }
+  if (page->options.seeded) page->scene.Reseed(page->options.seed);
+  if (!CreateRenderer(&error)) {
+    ShowMessage("Lumiflare cannot draw with this browser's WebGL 2", error);
+    return 0;
+  }
+  EM_ASM({ lumiflarePage.started($0); }, page->options.showStats ? 1 : 0);
+
+  RunTimerCommand(page->timer, kPageClock, TIMER_START);
+  page->meter.statsLastTime = static_cast<float>(RunTimerCommand(page->timer, kPageClock, TIMER_READ_CLOCK));
+  EmscriptenVisibilityChangeEvent visibility{};
+  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) page->hidden = visibility.hidden;
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibilityChange);
+  emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, OnContextRestored);
+  emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+  return 0;
+}
