@@ -13,7 +13,7 @@
 #include "gl/gl_conventions.h"
 #include "gl/glyph_atlas.h"
 #include "gl/shader_sources.h"
-#include "gl/show_scene.h"
+#include "scene/show_scene.h"
 #include "gl/texture_levels.h"
 #include "scene/overlay_layout.h"
 #include "scene/scene_camera.h"
@@ -117,14 +117,6 @@ D3DXMATRIX Multiply(const D3DXMATRIX& first, const D3DXMATRIX& second) {
   return product;
 }
 
-// The blend factors of the device's D3DBLEND numbers 1 to 10 (Zero ... InvDestColor); anything else is One.
-GLenum GlBlendFactor(std::uint32_t blend) {
-  static const GLenum kFactors[] = {GL_ZERO,      GL_ONE,       GL_SRC_COLOR,           GL_ONE_MINUS_SRC_COLOR,
-                                    GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
-                                    GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR};
-  return blend >= 1 && blend <= 10 ? kFactors[blend - 1] : GL_ONE;
-}
-
 // The matrix a water pass's texture transform names: matBK the camera's reflection look-up, matDD the world.
 D3DXMATRIX PassTransform(const WaterPass& pass, const ShowScene& scene) {
   return pass.transform == kReflectionTransformParameter ? ReflectionLookup(scene.cameraMatrix) : scene.worldMatrix;
@@ -148,7 +140,7 @@ void Attribute(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsi
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-  const GLuint programs[] = {skyProgram, floorProgram, reflectionProgram, spriteProgram, textProgram, waterProgram};
+  const GLuint programs[] = {skyProgram, waterProgram, spriteProgram, textProgram};
   for (GLuint program : programs) {
     if (program != 0) glDeleteProgram(program);
   }
@@ -169,8 +161,8 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
-  // Only the programs this show draws with: none for a flat sky (a clear draws it), the one-pass water or the
-  // two passes' programs, the overlay's only when it is shown. Each program compiled costs time and memory.
+  // Only the programs this show draws with: none for a flat sky (a clear draws it), the overlay's only when it is
+  // shown. Each program compiled costs time and memory.
   const struct {
     bool needed;
     const ShaderSource& source;
@@ -179,9 +171,7 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
     GLint unit;
   } kPrograms[] = {
       {!skyIsFlat, kSkyShader, &skyProgram, "faceTexture", 0},
-      {!fusedWater, kFloorShader, &floorProgram, "floorTexture", 0},
-      {!fusedWater, kReflectionShader, &reflectionProgram, "reflectionCube", 0},
-      {fusedWater, kWaterShader, &waterProgram, "floorTexture", kFloorTextureUnit},
+      {true, kWaterShader, &waterProgram, "floorTexture", kFloorTextureUnit},
       {true, kSpriteShader, &spriteProgram, "flareTexture", 0},
       {withOverlay, kTextShader, &textProgram, "glyphTexture", 0},
   };
@@ -193,37 +183,20 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
     glUniform1i(glGetUniformLocation(*entry.program, entry.sampler), entry.unit);
   }
   if (skyProgram != 0) uniforms.skyViewProjection = glGetUniformLocation(skyProgram, "viewProjection");
-  if (floorProgram != 0) {
-    uniforms.floorWorldView = glGetUniformLocation(floorProgram, "worldView");
-    uniforms.floorProjection = glGetUniformLocation(floorProgram, "projection");
-    uniforms.floorTransform = glGetUniformLocation(floorProgram, "floorTransform");
-  }
-  // The lit programs: the constants of the light and the material.
-  for (GLuint lit : {reflectionProgram, waterProgram}) {
-    if (lit == 0) continue;
-    glUseProgram(lit);
-    glUniform3fv(glGetUniformLocation(lit, "lightDiffuse"), 1, kLightDiffuse);
-    glUniform3fv(glGetUniformLocation(lit, "lightSpecular"), 1, kLightSpecular);
-    glUniform3fv(glGetUniformLocation(lit, "materialSpecular"), 1, kMaterialSpecular);
-    glUniform1f(glGetUniformLocation(lit, "materialPower"), kMaterialPower);
-  }
-  if (reflectionProgram != 0) {
-    uniforms.reflectionWorldView = glGetUniformLocation(reflectionProgram, "worldView");
-    uniforms.reflectionProjection = glGetUniformLocation(reflectionProgram, "projection");
-    uniforms.reflectionLookup = glGetUniformLocation(reflectionProgram, "reflectionLookup");
-    uniforms.towardLight = glGetUniformLocation(reflectionProgram, "towardLight");
-  }
-  if (waterProgram != 0) {
-    glUseProgram(waterProgram);
-    glUniform1i(glGetUniformLocation(waterProgram, "reflectionCube"), 0);
-    glUniform4f(glGetUniformLocation(waterProgram, "blendFactors"), fusedPasses.source.constant,
-                fusedPasses.source.perAlpha, fusedPasses.destination.constant, fusedPasses.destination.perAlpha);
-    uniforms.waterWorldView = glGetUniformLocation(waterProgram, "worldView");
-    uniforms.waterProjection = glGetUniformLocation(waterProgram, "projection");
-    uniforms.waterFloorTransform = glGetUniformLocation(waterProgram, "floorTransform");
-    uniforms.waterReflectionLookup = glGetUniformLocation(waterProgram, "reflectionLookup");
-    uniforms.waterTowardLight = glGetUniformLocation(waterProgram, "towardLight");
-  }
+  // The water: the constants of the light and the material, and the reflection pass's blend factors.
+  glUseProgram(waterProgram);
+  glUniform3fv(glGetUniformLocation(waterProgram, "lightDiffuse"), 1, kLightDiffuse);
+  glUniform3fv(glGetUniformLocation(waterProgram, "lightSpecular"), 1, kLightSpecular);
+  glUniform3fv(glGetUniformLocation(waterProgram, "materialSpecular"), 1, kMaterialSpecular);
+  glUniform1f(glGetUniformLocation(waterProgram, "materialPower"), kMaterialPower);
+  glUniform1i(glGetUniformLocation(waterProgram, "reflectionCube"), 0);
+  glUniform4f(glGetUniformLocation(waterProgram, "blendFactors"), fusedPasses.source.constant,
+              fusedPasses.source.perAlpha, fusedPasses.destination.constant, fusedPasses.destination.perAlpha);
+  uniforms.waterWorldView = glGetUniformLocation(waterProgram, "worldView");
+  uniforms.waterProjection = glGetUniformLocation(waterProgram, "projection");
+  uniforms.waterFloorTransform = glGetUniformLocation(waterProgram, "floorTransform");
+  uniforms.waterReflectionLookup = glGetUniformLocation(waterProgram, "reflectionLookup");
+  uniforms.waterTowardLight = glGetUniformLocation(waterProgram, "towardLight");
   uniforms.spriteWorldView = glGetUniformLocation(spriteProgram, "worldView");
   uniforms.spriteProjection = glGetUniformLocation(spriteProgram, "projection");
   uniforms.spriteViewportHeight = glGetUniformLocation(spriteProgram, "viewportHeight");
@@ -243,8 +216,19 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
 }
 
 bool SceneRenderer::Create(bool withOverlay, std::string* error) {
-  const EmbeddedTexture floor = CreateEmbeddedTexture(kPoolFloorDds, kPoolFloorDdsSize, "pool floor", error);
-  floorTexture = floor.id;
+  if (!CheckWaterEffect(error) || !CreateTextures(error) || !LinkPrograms(withOverlay, error)) return false;
+  glUseProgram(spriteProgram);
+  glUniform1f(glGetUniformLocation(spriteProgram, "flareEdge"), static_cast<float>(flareEdge));
+  if (!CreateCubeTargets(error)) return false;
+  CreateVertexArrays();
+  if (withOverlay && !CreateOverlay(error)) return false;
+  glBindVertexArray(0);
+  return SetFixedStates(error);
+}
+
+bool SceneRenderer::CheckWaterEffect(std::string* error) {
+  // The water's passes from the embedded effect: each samples the texture its program draws, and the two can be
+  // drawn as one (an opaque floor, then the reflection blended by factors of its alpha), which the program does.
   if (!ReadWaterTechnique(reinterpret_cast<const char*>(kWaterEffectText), kWaterEffectTextSize, &waterTechnique,
                           error)) {
     return false;
@@ -257,14 +241,21 @@ bool SceneRenderer::Create(bool withOverlay, std::string* error) {
       return false;
     }
   }
-  if (floorTexture == 0) return false;
-  if (FuseWaterPasses(waterTechnique, &fusedPasses)) {
-    fusedWater = true;
-    // The floor stays bound to its own unit; unit 0 serves every other texture.
-    glActiveTexture(GL_TEXTURE0 + kFloorTextureUnit);
-    glBindTexture(GL_TEXTURE_2D, floorTexture);
-    glActiveTexture(GL_TEXTURE0);
+  if (!FuseWaterPasses(waterTechnique, &fusedPasses)) {
+    *error = "the water effect's technique is not an opaque floor pass then a reflection pass blended by its alpha";
+    return false;
   }
+  return true;
+}
+
+bool SceneRenderer::CreateTextures(std::string* error) {
+  const EmbeddedTexture floor = CreateEmbeddedTexture(kPoolFloorDds, kPoolFloorDdsSize, "pool floor", error);
+  floorTexture = floor.id;
+  if (floorTexture == 0) return false;
+  // The floor stays bound to its own unit; unit 0 serves every other texture.
+  glActiveTexture(GL_TEXTURE0 + kFloorTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, floorTexture);
+  glActiveTexture(GL_TEXTURE0);
   // The six sky faces are one picture (the same file each); one texture serves them all.
   const EmbeddedTexture sky = CreateEmbeddedTexture(kSkyFaceDds, kSkyFaceDdsSize, "sky face", error);
   skyTexture = sky.id;
@@ -274,11 +265,11 @@ bool SceneRenderer::Create(bool withOverlay, std::string* error) {
   const EmbeddedTexture flare =
       CreateEmbeddedTexture(kParticleFlareDds, kParticleFlareDdsSize, "particle flare", error);
   flareTexture = flare.id;
-  if (flareTexture == 0) return false;
-  if (!LinkPrograms(withOverlay, error)) return false;
-  glUseProgram(spriteProgram);
-  glUniform1f(glGetUniformLocation(spriteProgram, "flareEdge"), static_cast<float>(flare.width));
+  flareEdge = flare.width;
+  return flareTexture != 0;
+}
 
+bool SceneRenderer::CreateCubeTargets(std::string* error) {
   // The reflection cube: 128 texels a face, one level, with a 16-bit depth buffer shared by its six framebuffers.
   glGenTextures(1, &reflectionCube);
   glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
@@ -307,7 +298,10 @@ bool SceneRenderer::Create(bool withOverlay, std::string* error) {
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
 
+void SceneRenderer::CreateVertexArrays() {
   // The sky: the six faces of the 1000-unit cube, four strip vertices each.
   SkyVertex skyVertices[kSkyCubeFaceCount * kSkyFaceVertexCount];
   for (int face = 0; face < kSkyCubeFaceCount; ++face) {
@@ -346,10 +340,9 @@ bool SceneRenderer::Create(bool withOverlay, std::string* error) {
                GL_STREAM_DRAW);
   Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), offsetof(ParticleVertex, x));
   Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex), offsetof(ParticleVertex, diffuse));
+}
 
-  if (withOverlay && !CreateOverlay(error)) return false;
-  glBindVertexArray(0);
-
+bool SceneRenderer::SetFixedStates(std::string* error) {
   // What stays the same throughout: the depth test, Gouraud shading, programmable point sizes, culling of
   // clockwise triangles (the display's cull mode) and the one texture unit.
   glEnable(GL_DEPTH_TEST);
@@ -461,7 +454,8 @@ void SceneRenderer::DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection
   glDepthFunc(GL_LEQUAL);
 }
 
-void SceneRenderer::DrawFusedWater(const ShowScene& scene, const D3DXMATRIX& projection) {
+void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projection) {
+  // Both passes in one program: the floor, and the reflection blended over it as the frame would blend it.
   glBindVertexArray(waterArray);
   const D3DXMATRIX worldView = Multiply(scene.worldMatrix, scene.viewMatrix);
   glUseProgram(waterProgram);
@@ -473,41 +467,6 @@ void SceneRenderer::DrawFusedWater(const ShowScene& scene, const D3DXMATRIX& pro
   glUniform3f(uniforms.waterTowardLight, towardLight.x, towardLight.y, towardLight.z);
   glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
   glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
-}
-
-void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projection) {
-  if (fusedWater) {
-    DrawFusedWater(scene, projection);
-    return;
-  }
-  glBindVertexArray(waterArray);
-  const D3DXMATRIX worldView = Multiply(scene.worldMatrix, scene.viewMatrix);
-  for (unsigned p = 0; p < waterTechnique.passCount; ++p) {
-    const WaterPass& pass = waterTechnique.passes[p];
-    const D3DXMATRIX transform = PassTransform(pass, scene);
-    if (pass.kind == WaterPassKind::Floor) {
-      glUseProgram(floorProgram);
-      SetMatrix(uniforms.floorWorldView, worldView);
-      SetMatrix(uniforms.floorProjection, projection);
-      SetMatrix(uniforms.floorTransform, transform);
-      glBindTexture(GL_TEXTURE_2D, floorTexture);
-    } else {
-      glUseProgram(reflectionProgram);
-      SetMatrix(uniforms.reflectionWorldView, worldView);
-      SetMatrix(uniforms.reflectionProjection, projection);
-      SetMatrix(uniforms.reflectionLookup, transform);
-      const D3DXVECTOR3 towardLight = TowardLight(worldView);
-      glUniform3f(uniforms.towardLight, towardLight.x, towardLight.y, towardLight.z);
-      glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
-    }
-    if (pass.blend) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GlBlendFactor(pass.sourceBlend), GlBlendFactor(pass.destinationBlend));
-    }
-    glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
-    // The effect's end puts back what its passes changed: blending is off again.
-    glDisable(GL_BLEND);
-  }
 }
 
 void SceneRenderer::DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection,

@@ -22,33 +22,10 @@ out vec4 colour;
 void main() { colour = vec4(texture(faceTexture, texcoord).rgb, 1.0); }
 )"};
 
-const ShaderSource kFloorShader = {
-    "water floor",
-    R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 3) in vec2 uv;
-uniform mat4 worldView;
-uniform mat4 projection;
-uniform mat4 floorTransform;  // matDD; two coordinates enter as (u, v, 1, 0)
-out vec2 texcoord;
-// The same position as the second pass, computed the same way, so that its depth test (less or equal) passes.
-invariant gl_Position;
-void main() {
-  gl_Position = projection * (worldView * vec4(position, 1.0));
-  texcoord = (floorTransform * vec4(uv, 1.0, 0.0)).xy;
-}
-)",
-    R"(#version 330 core
-in vec2 texcoord;
-uniform sampler2D floorTexture;
-out vec4 colour;
-void main() { colour = vec4(texture(floorTexture, texcoord).rgb, 1.0); }
-)"};
-
 namespace {
 
 // The reflection pass's vertex stage: per-vertex lighting in camera space with a local viewer, the reflection
-// vector through matBK. Shared by the reflection program and the water's one-pass program.
+// vector through matBK.
 const char kReflectionVertexDeclarations[] = R"(layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec4 diffuse;
@@ -121,18 +98,12 @@ void main() {
 )";
 
 // Assembled once, at start-up, from the pieces above (in this file's order of initialisation).
-const std::string kReflectionVertex = std::string(kVersion) + kReflectionVertexDeclarations + "void main() {\n" +
-                                      kReflectionVertexBody + "}\n";
-const std::string kReflectionFragment =
-    std::string(kVersion) + kReflectionFragmentDeclarations + "void main() { colour = ReflectionColour(); }\n";
 const std::string kWaterVertex = std::string(kVersion) + kReflectionVertexDeclarations + kWaterVertexDeclarations +
                                  "void main() {\n" + kReflectionVertexBody +
                                  "  floorCoord = (floorTransform * vec4(uv, 1.0, 0.0)).xy;\n}\n";
 const std::string kWaterFragmentSource = std::string(kVersion) + kReflectionFragmentDeclarations + kWaterFragment;
 
 }  // namespace
-
-const ShaderSource kReflectionShader = {"water reflection", kReflectionVertex.c_str(), kReflectionFragment.c_str()};
 
 const ShaderSource kWaterShader = {"water", kWaterVertex.c_str(), kWaterFragmentSource.c_str()};
 
