@@ -30,7 +30,7 @@ set(LUMIFLARE_LINUX_E2E_ENVIRONMENT
     "LUMIFLARE_E2E_BIN=${CMAKE_BINARY_DIR}/e2e/bin"
     "LUMIFLARE_E2E_WORK=${CMAKE_BINARY_DIR}/e2e")
 include(${CMAKE_SOURCE_DIR}/cmake/e2e_cases.cmake)
-foreach(case_file linux_hack linux_xscreensaver)
+foreach(case_file linux_hack linux_xscreensaver linux_reference)
   string(REGEX REPLACE "^linux_" "" case_group ${case_file})
   lumiflare_add_e2e_cases(FILE ${CMAKE_SOURCE_DIR}/tests/e2e/${case_file}.py PREFIX linux-e2e GROUP ${case_group}
                           ENVIRONMENT ${LUMIFLARE_LINUX_E2E_ENVIRONMENT})
