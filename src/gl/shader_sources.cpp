@@ -149,6 +149,60 @@ void main() {
 }
 )"};
 
+const ShaderSource kFlareShader = {
+    "spark fans",
+    R"(#version 330 core
+layout(location = 0) in vec3 position;  // per spark
+layout(location = 1) in vec4 diffuse;   // per spark
+uniform mat4 worldView;
+uniform mat4 projection;
+uniform vec2 viewportSize;     // pixels
+uniform vec4 pointScale;       // point size, A, B, C
+uniform vec2 pointSizeRange;   // pixels: the range the point sprites are clamped to
+uniform float flareEdge;       // texels
+uniform int flareLevels;       // levels of the flare's chain, at most 8
+// Each level's fan (gl/flare_footprint.h): 32 ring vertices as texture coordinates, two to an entry.
+uniform vec4 footprint[8 * 16];
+out vec2 flareCoord;
+out vec4 particleColour;
+flat out float flareLod;
+void main() {
+  // The point sprite's rules (the sparks shader), then the fan in place of its square: the same centre, size, level
+  // of detail and texture coordinates (from the top-left corner), over only the pixels the level can light.
+  vec4 eyePosition = worldView * vec4(position, 1.0);
+  vec4 levels = floor(diffuse * 255.0 + 0.5);
+  bool visible = max(max(levels.r, levels.g), levels.b) * levels.a >= 127.5;
+  vec4 centre = projection * eyePosition;
+  // A point whose centre lies outside the clip volume is not drawn at all; nor is its fan.
+  bool inside = all(lessThanEqual(abs(centre.xyz), vec3(centre.w)));
+  float eyeDistance = length(eyePosition.xyz);
+  float size = viewportSize.y * pointScale.x *
+               sqrt(1.0 / (pointScale.y + pointScale.z * eyeDistance + pointScale.w * eyeDistance * eyeDistance));
+  size = clamp(size, pointSizeRange.x, pointSizeRange.y);
+  flareLod = log2(flareEdge / max(size, 1.0));
+  // The level the sampler reads: the nearest (level 0 where the flare is magnified).
+  int level = clamp(int(floor(flareLod + 0.5)), 0, flareLevels - 1);
+  vec2 coord = vec2(0.5);
+  if (gl_VertexID > 0) {
+    vec4 pair = footprint[level * 16 + (gl_VertexID - 1) / 2];
+    coord = (gl_VertexID - 1) % 2 == 0 ? pair.xy : pair.zw;
+  }
+  vec2 pixels = (coord - 0.5) * size;  // from the centre, x right, y down
+  vec2 clipOffset = vec2(pixels.x * 2.0 / viewportSize.x, -pixels.y * 2.0 / viewportSize.y) * centre.w;
+  gl_Position = visible && inside ? centre + vec4(clipOffset, 0.0, 0.0) : vec4(2.0, 2.0, 2.0, 1.0);
+  flareCoord = coord;
+  particleColour = diffuse;
+}
+)",
+    R"(#version 330 core
+in vec2 flareCoord;
+in vec4 particleColour;
+flat in float flareLod;
+uniform sampler2D flareTexture;
+out vec4 colour;
+void main() { colour = vec4(textureLod(flareTexture, flareCoord, flareLod).rgb * particleColour.rgb, particleColour.a); }
+)"};
+
 const ShaderSource kTextShader = {
     "overlay text",
     R"(#version 330 core

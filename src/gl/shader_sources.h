@@ -18,5 +18,8 @@ extern const ShaderSource kSkyShader;
 extern const ShaderSource kWaterShader;
 // The sparks: point sprites scaled with the eye distance, texture colour x particle colour, the particle's alpha.
 extern const ShaderSource kSpriteShader;
+// The sparks of the main view: each spark's point sprite drawn as the fan of its flare's level (instanced, one
+// instance per spark), the pixels that the level can light and no others; the sprite's colour, size and level.
+extern const ShaderSource kFlareShader;
 // The statistics lines: screen-space glyph quads in pixels, glyph x colour.
 extern const ShaderSource kTextShader;

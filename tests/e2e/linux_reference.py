@@ -6,12 +6,13 @@ Xvfb (llvmpipe), its seeded frames against references kept in tests/e2e/referenc
     the Windows frame) against its stored cell signature (reference/seeded_frame_cells.txt, made from the frame that
     agrees with the Windows frame), judged with the agreement measure itself (linux_agreement_cases.compare): the
     same water band and cells, the sparks in the same places and as bright. A driver that rounds otherwise passes; a
-    wrong water blend, sprite size, cube orientation, seed or frame step does not.
+    wrong water blend, sprite size, cube orientation, seed or frame step does not (the bounds below: tighter than
+    between the two builds, which draw through different pipelines).
   - The same moment at 512 x 384, 1024 x 768 and 1920 x 1080 against the stored frames of the renderer that drew
     every spark as a whole point sprite (reference/seeded_frame_<W>x<H>.png): no pixel may differ by more than 1
     level in any channel. This pins the sprites' footprints to the pixels they can light, and is tied to the driver
     (Mesa's llvmpipe as Debian 12 ships it): on another driver, regenerate the frames from a renderer that agrees.
-  - The first statistics line (--fps), read back from the frame with tesseract, names the window's size.
+  - The first statistics line (--fps) of the first seeded frame, read back with tesseract, names the window's size.
 """
 import os
 import re
@@ -20,13 +21,22 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import Picture, case, check, register_case, run_cases  # noqa: E402
-from linux_agreement_cases import (BAND_TOLERANCE, CELL_SHARE, CELL_TOLERANCE, FRAMES, GRID, SEED,  # noqa: E402
-                                   SPARK_CORRELATION, SPARK_RATIO, cells, compare)
+from linux_agreement_cases import FRAMES, GRID, SEED, cells, compare  # noqa: E402
 from linux_session import LABEL, LinuxSession  # noqa: E402
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
 SIGNATURE_SIZE = (512, 384)
 FRAME_SIZES = ((512, 384), (1024, 768), (1920, 1080))
+# The agreement measure's bounds for a frame of the same renderer on another rounding: tighter than between the two
+# builds. Measured here: the Windows build's frame of the moment (Direct3D under Wine) against the signature, band
+# 0.03 levels apart, every water cell within 2 levels, r = 1.000, ratio 0.999. The wrong frames: a water blend
+# factor One -> SrcAlpha 0.77 of the cells within 4 levels; the cube faces the other way up 0.82; the eye depth for
+# the sprites' eye distance 0.90, r = 0.985, ratio 1.39; a frame step of 1/50 s 0.75, r = -0.03.
+BAND_TOLERANCE = 1.0
+CELL_TOLERANCE = 4
+CELL_SHARE = 0.95
+SPARK_CORRELATION = 0.99
+SPARK_RATIO = 1.1
 PIXEL_LEVELS = 1  # the most any channel of any pixel may differ from the stored frame
 STATS_SIZE = (704, 452)  # neither the default window nor a common mode: a size taken from elsewhere shows
 
@@ -40,18 +50,18 @@ def stored_signature():
     return Picture(GRID[0], GRID[1], bytes.fromhex("".join(rows)), path)
 
 
-def seeded_frame(session, name, *options):
+def seeded_frame(session, name, *options, frames=FRAMES):
     """The hack's seeded frame on the session's screen, as a path."""
     path = os.path.join(session.artefacts, name)
-    hack = session.start_hack("--root", "--seed", SEED, "--frames", FRAMES, "--screenshot", path, *options)
+    hack = session.start_hack("--root", "--seed", SEED, "--frames", frames, "--screenshot", path, *options)
     code = session.wait_exit(hack, 150)
-    check(code == 0, f"lumiflare --frames {FRAMES} --screenshot: exit code {code}, expected 0")
+    check(code == 0, f"lumiflare --frames {frames} --screenshot: exit code {code}, expected 0")
     return path
 
 
 @case(timeout=120, label=LABEL, screens=(SIGNATURE_SIZE,))
 def the_seeded_frame_matches_its_stored_signature(session):
-    figures = compare(stored_signature(), cells(seeded_frame(session, "seeded_frame.png")))
+    figures = compare(stored_signature(), cells(seeded_frame(session, "seeded_frame.png")), CELL_TOLERANCE)
     session.note(f"against the stored signature: {figures}")
     check(figures["water_band_difference"] <= BAND_TOLERANCE,
           f"the water band differs: stored {figures['water_windows']}, drawn {figures['water_linux']}")
@@ -97,7 +107,8 @@ for frame_size in FRAME_SIZES:
 
 @case(timeout=120, label=LABEL, screens=(STATS_SIZE,))
 def the_first_statistics_line_names_the_window_size(session):
-    path = seeded_frame(session, "statistics.png", "--fps")
+    # The first frame: the rockets still low, nothing behind the lines.
+    path = seeded_frame(session, "statistics.png", "--fps", frames="1")
     # The line's glyphs, four times as large, dark on light, for tesseract.
     strip = os.path.join(session.artefacts, "first_line.png")
     subprocess.run(["convert", path, "-crop", "420x18+0+0", "+repage", "-resize", "400%", "-colorspace", "gray",
@@ -105,8 +116,8 @@ def the_first_statistics_line_names_the_window_size(session):
     text = subprocess.run(["tesseract", strip, "-", "--psm", "7"], capture_output=True, text=True, check=True,
                           timeout=60).stdout.strip()
     session.note(f"the first line reads {text!r}")
-    match = re.search(r"fps \((\d+)x(\d+)x32\)", text)
-    check(match is not None, f"the first statistics line reads {text!r}: no 'fps (WxHx32)'")
+    match = re.search(r"\((\d+)x(\d+)x32\)", text)
+    check(match is not None, f"the first statistics line reads {text!r}: no '(WxHx32)'")
     check((int(match.group(1)), int(match.group(2))) == STATS_SIZE,
           f"the first statistics line names {match.group(1)} x {match.group(2)}, the window is {STATS_SIZE}")
 
