@@ -1,6 +1,6 @@
 // Draws the show with OpenGL 3.3 core: the sky box, the water (its two passes in one program), the sparks as point sprites, the
-// reflection cube re-rendered every frame at 128 texels a face, and the statistics lines. The main view's sparks are
-// drawn over only the pixels their flare can light (gl/flare_footprint.h).
+// reflection cube re-rendered every frame at 128 texels a face, and the statistics lines. A spark is drawn as the
+// middle of its sprite that can add to the frame (gl/flare_extent.h).
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "d3dx/d3dx_math.h"
-#include "gl/flare_footprint.h"
 #include "gl/water_passes.h"
 #include "scene/scene_constants.h"
 
-constexpr unsigned kMaxFlareLevels = 8;  // the fans the spark program holds: a flare of up to 128 x 128
+constexpr unsigned kMaxFlareLevels = 8;  // the extents the spark program holds: a flare of up to 128 x 128
 
 class ShowScene;
 struct ShaderSource;
@@ -60,9 +59,6 @@ class SceneRenderer {
   void DrawWater(const ShowScene& scene, const D3DXMATRIX& projection);
   void DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection, float targetHeight,
                   bool cubeFace);
-  void DrawSparkFans(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection);
-  void DrawSparkPoints(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection,
-                       float targetHeight, bool cubeFace);
 
   unsigned viewportWidth = 1;
   unsigned viewportHeight = 1;
@@ -70,26 +66,24 @@ class SceneRenderer {
   bool skyIsFlat = false;       // the sky face is one colour: a clear draws it
   std::uint32_t skyColour = 0;  // ARGB
 
-  unsigned skyProgram = 0, spriteProgram = 0, flareProgram = 0, textProgram = 0;
+  unsigned skyProgram = 0, spriteProgram = 0, textProgram = 0;
   unsigned waterProgram = 0;  // both water passes in one
   FusedWaterPasses fusedPasses;
   // Uniform locations, looked up once.
   struct {
     int skyViewProjection;
     int spriteWorldView, spriteProjection, spriteViewportHeight, pointScale, pointSizeRange, spriteFlip;
-    int flareWorldView, flareProjection, flareViewportSize;
     int textViewportSize;
     int waterWorldView, waterProjection, waterFloorTransform, waterReflectionLookup, waterTowardLight;
   } uniforms = {};
   unsigned floorTexture = 0, skyTexture = 0, flareTexture = 0, glyphTexture = 0;
-  unsigned flareEdge = 0;  // texels of the flare's top level
+  unsigned flareEdge = 0;           // texels of the flare's top level
+  std::vector<float> flareExtents;  // per level, how much of a sprite can add to the frame (gl/flare_extent.h)
   unsigned reflectionCube = 0, cubeDepth = 0;
   unsigned cubeFramebuffers[6] = {};
   unsigned skyArray = 0, skyBuffer = 0;
   unsigned waterArray = 0, waterBuffer = 0, waterIndices = 0;
   unsigned sparkArray = 0, sparkBuffer = 0;
-  unsigned flareArray = 0, flareIndices = 0;  // the sparks drawn as fans of their flare's footprint
-  std::vector<FlareFootprint> flareFootprints;  // one per level of the flare
   unsigned textArray = 0, textBuffer = 0;
   unsigned glyphAtlasWidth = 0, glyphAtlasHeight = 0;
   float glyphCoords[96][4] = {};

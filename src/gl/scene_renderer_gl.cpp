@@ -12,7 +12,7 @@
 #include "fireworks/particle_vertex.h"
 #include "fireworks/sprite_size.h"
 #include "gl/embedded_files.h"
-#include "gl/flare_footprint.h"
+#include "gl/flare_extent.h"
 #include "gl/gl_conventions.h"
 #include "gl/glyph_atlas.h"
 #include "gl/shader_sources.h"
@@ -145,7 +145,7 @@ void Attribute(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsi
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-  const GLuint programs[] = {skyProgram, waterProgram, spriteProgram, flareProgram, textProgram};
+  const GLuint programs[] = {skyProgram, waterProgram, spriteProgram, textProgram};
   for (GLuint program : programs) {
     if (program != 0) glDeleteProgram(program);
   }
@@ -155,11 +155,11 @@ SceneRenderer::~SceneRenderer() {
   }
   if (cubeFramebuffers[0] != 0) glDeleteFramebuffers(kCubeFaceCount, cubeFramebuffers);
   if (cubeDepth != 0) glDeleteRenderbuffers(1, &cubeDepth);
-  const GLuint buffers[] = {skyBuffer, waterBuffer, waterIndices, sparkBuffer, flareIndices, textBuffer};
+  const GLuint buffers[] = {skyBuffer, waterBuffer, waterIndices, sparkBuffer, textBuffer};
   for (GLuint buffer : buffers) {
     if (buffer != 0) glDeleteBuffers(1, &buffer);
   }
-  const GLuint arrays[] = {skyArray, waterArray, sparkArray, flareArray, textArray};
+  const GLuint arrays[] = {skyArray, waterArray, sparkArray, textArray};
   for (GLuint array : arrays) {
     if (array != 0) glDeleteVertexArrays(1, &array);
   }
@@ -178,7 +178,6 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
       {!skyIsFlat, kSkyShader, &skyProgram, "faceTexture", 0},
       {true, kWaterShader, &waterProgram, "floorTexture", kFloorTextureUnit},
       {true, kSpriteShader, &spriteProgram, "flareTexture", 0},
-      {true, kFlareShader, &flareProgram, "flareTexture", 0},
       {withOverlay, kTextShader, &textProgram, "glyphTexture", 0},
   };
   for (const auto& entry : kPrograms) {
@@ -219,27 +218,11 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
   glUniform4f(uniforms.pointScale, kSpritePointSize, kSpriteScaleA, kSpriteScaleB, kSpriteScaleC);
   glUniform2f(uniforms.pointSizeRange, kSpritePointSizeMin, pointSizeMax);
   glUniform1f(glGetUniformLocation(spriteProgram, "flareEdge"), static_cast<float>(flareEdge));
-
-  // The fans: the same rule, clamped as the rasteriser clamps a point's size, and each level's fan.
-  glUseProgram(flareProgram);
-  uniforms.flareWorldView = glGetUniformLocation(flareProgram, "worldView");
-  uniforms.flareProjection = glGetUniformLocation(flareProgram, "projection");
-  uniforms.flareViewportSize = glGetUniformLocation(flareProgram, "viewportSize");
-  glUniform4f(glGetUniformLocation(flareProgram, "pointScale"), kSpritePointSize, kSpriteScaleA, kSpriteScaleB,
-              kSpriteScaleC);
-  glUniform2f(glGetUniformLocation(flareProgram, "pointSizeRange"), std::max(kSpritePointSizeMin, pointRange[0]),
-              pointSizeMax);
-  glUniform1f(glGetUniformLocation(flareProgram, "flareEdge"), static_cast<float>(flareEdge));
-  const std::size_t levels = std::min<std::size_t>(flareFootprints.size(), kMaxFlareLevels);
-  glUniform1i(glGetUniformLocation(flareProgram, "flareLevels"), static_cast<GLint>(levels));
-  std::vector<GLfloat> ring(levels * kFootprintRing * 2);
-  for (std::size_t level = 0; level < levels; ++level) {
-    for (unsigned k = 0; k < kFootprintRing; ++k) {
-      ring[(level * kFootprintRing + k) * 2] = flareFootprints[level].s[k];
-      ring[(level * kFootprintRing + k) * 2 + 1] = flareFootprints[level].t[k];
-    }
-  }
-  glUniform4fv(glGetUniformLocation(flareProgram, "footprint"), static_cast<GLsizei>(ring.size() / 4), ring.data());
+  // How much of each sprite can add to the frame, per level of the flare (the program holds up to 8).
+  const std::size_t levels = std::min<std::size_t>(flareExtents.size() / kFlareExtentSteps, kMaxFlareLevels);
+  glUniform1i(glGetUniformLocation(spriteProgram, "flareLevels"), static_cast<GLint>(levels));
+  glUniform4fv(glGetUniformLocation(spriteProgram, "flareExtents"),
+               static_cast<GLsizei>(levels * kFlareExtentSteps / 4), flareExtents.data());
   return true;
 }
 
@@ -293,7 +276,7 @@ bool SceneRenderer::CreateTextures(std::string* error) {
       CreateEmbeddedTexture(kParticleFlareDds, kParticleFlareDdsSize, "particle flare", error, &flareLevels);
   flareTexture = flare.id;
   flareEdge = flare.width;
-  flareFootprints = FitFlareFootprints(flareLevels);
+  flareExtents = FlareExtents(flareLevels);
   return flareTexture != 0;
 }
 
@@ -368,21 +351,6 @@ void SceneRenderer::CreateVertexArrays() {
                GL_STREAM_DRAW);
   Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), offsetof(ParticleVertex, x));
   Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex), offsetof(ParticleVertex, diffuse));
-
-  // The sparks as fans: the same buffer, one spark per instance (its attributes set per emitter when drawn), and
-  // the fan's triangles.
-  glGenVertexArrays(1, &flareArray);
-  glBindVertexArray(flareArray);
-  glBindBuffer(GL_ARRAY_BUFFER, sparkBuffer);
-  Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), offsetof(ParticleVertex, x));
-  Attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex), offsetof(ParticleVertex, diffuse));
-  glVertexAttribDivisor(0, 1);
-  glVertexAttribDivisor(1, 1);
-  std::uint16_t fan[kFootprintIndexCount];
-  FootprintIndices(fan);
-  glGenBuffers(1, &flareIndices);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, flareIndices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof fan, fan, GL_STATIC_DRAW);
 }
 
 bool SceneRenderer::SetFixedStates(std::string* error) {
@@ -515,49 +483,16 @@ void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projecti
 void SceneRenderer::DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection,
                                float targetHeight, bool cubeFace) {
   // Additive, weighted by the particle's alpha; no depth writes, so sparks never hide each other.
-  glBindTexture(GL_TEXTURE_2D, flareTexture);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glDepthMask(GL_FALSE);
-  if (cubeFace) {
-    DrawSparkPoints(scene, view, projection, targetHeight, cubeFace);
-  } else {
-    DrawSparkFans(scene, view, projection);
-  }
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-}
-
-void SceneRenderer::DrawSparkFans(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection) {
-  // The main view's sparks are large: each is drawn over the pixels its flare's level can light, which is a third
-  // to a half of the sprite's square where it is 20 pixels or more (the cube's sparks are a few pixels: points).
-  glUseProgram(flareProgram);
-  SetMatrix(uniforms.flareWorldView, Multiply(scene.worldMatrix, view));
-  SetMatrix(uniforms.flareProjection, projection);
-  glUniform2f(uniforms.flareViewportSize, static_cast<float>(viewportWidth), static_cast<float>(viewportHeight));
-  glBindVertexArray(flareArray);
-  glBindBuffer(GL_ARRAY_BUFFER, sparkBuffer);
-  for (unsigned i = 0; i < kEmitterCount; ++i) {
-    if (scene.pointCounts[i] == 0) continue;
-    // Emitter i's sparks from vertex i * 128: OpenGL ES 3.0 has no first instance, so the attributes move.
-    const std::size_t first = static_cast<std::size_t>(i) * kParticlesPerEmitter * sizeof(ParticleVertex);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                          reinterpret_cast<const void*>(first + offsetof(ParticleVertex, x)));
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex),
-                          reinterpret_cast<const void*>(first + offsetof(ParticleVertex, diffuse)));
-    glDrawElementsInstanced(GL_TRIANGLES, kFootprintIndexCount, GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(scene.pointCounts[i]));
-  }
-}
-
-void SceneRenderer::DrawSparkPoints(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection,
-                                    float targetHeight, bool cubeFace) {
   glUseProgram(spriteProgram);
   SetMatrix(uniforms.spriteWorldView, Multiply(scene.worldMatrix, view));
   SetMatrix(uniforms.spriteProjection, projection);
   glUniform1f(uniforms.spriteViewportHeight, targetHeight);
   // Sprite texture coordinates run from the top-left corner; the cube faces are drawn upside down.
   glUniform1f(uniforms.spriteFlip, cubeFace ? 1.0f : 0.0f);
+  glBindTexture(GL_TEXTURE_2D, flareTexture);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDepthMask(GL_FALSE);
   glBindVertexArray(sparkArray);
   GLint firsts[kEmitterCount];
   GLsizei counts[kEmitterCount];
@@ -566,6 +501,8 @@ void SceneRenderer::DrawSparkPoints(const ShowScene& scene, const D3DXMATRIX& vi
     counts[i] = static_cast<GLsizei>(scene.pointCounts[i]);
   }
   glMultiDrawArrays(GL_POINTS, firsts, counts, kEmitterCount);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 void SceneRenderer::DrawOverlay(const char* frameLine, const char* rendererLine) {

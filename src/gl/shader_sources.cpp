@@ -118,89 +118,57 @@ uniform float viewportHeight;  // pixels
 uniform vec4 pointScale;       // point size, A, B, C
 uniform vec2 pointSizeRange;   // pixels
 uniform float flareEdge;        // texels
+uniform int flareLevels;        // levels of the flare's chain, at most 8
+// Per level, 64 half-edges of the square around the centre that holds every sample reading a texel of at least
+// 4 x step levels (gl/flare_extent.h), four to an entry.
+uniform vec4 flareExtents[8 * 16];
 out vec4 particleColour;
 flat out float flareLod;
+flat out float spriteShare;  // the drawn square's edge over the sprite's
 void main() {
   vec4 eyePosition = worldView * vec4(position, 1.0);
   // A spark adds (texel x colour) x alpha, each channel blended in 8 bits: with the flare's brightest texel (1.0) a
   // product of levels below 127.5 rounds to nothing (alpha 0 among them). Such a spark is left outside the view
   // instead of being filled.
   vec4 levels = floor(diffuse * 255.0 + 0.5);
-  bool visible = max(max(levels.r, levels.g), levels.b) * levels.a >= 127.5;
+  float brightest = max(max(levels.r, levels.g), levels.b);
+  bool visible = brightest * levels.a >= 127.5;
   gl_Position = visible ? projection * eyePosition : vec4(2.0, 2.0, 2.0, 1.0);
   float eyeDistance = length(eyePosition.xyz);
   float size = viewportHeight * pointScale.x *
                sqrt(1.0 / (pointScale.y + pointScale.z * eyeDistance + pointScale.w * eyeDistance * eyeDistance));
-  gl_PointSize = clamp(size, pointSizeRange.x, pointSizeRange.y);
+  size = clamp(size, pointSizeRange.x, pointSizeRange.y);
   particleColour = diffuse;
   // The sprite's texels per pixel are the same all over it: its level of detail, once per point.
-  flareLod = log2(flareEdge / max(gl_PointSize, 1.0));
+  flareLod = log2(flareEdge / max(size, 1.0));
+  // Only the middle of the sprite can add a level to the frame: a texel t (levels) gives the output level
+  // round(t x brightest / 255), which adds round(output x alpha / 255), nothing below a product of 127.5. The
+  // darkest texel that counts, a step of 4 levels at or below it, and that step's square at the level sampled (the
+  // nearest, level 0 where the flare is magnified) is the point drawn, at the same centre; the texture coordinates
+  // are scaled to it in the fragment stage. A point of a pixel or less is drawn whole.
+  float leastOutput = ceil(127.5 / max(levels.a, 1.0));
+  float darkestTexel = (leastOutput - 0.5) * 255.0 / max(brightest, 1.0);
+  int step = clamp(int(floor(darkestTexel * 0.98 / 4.0)), 0, 63);
+  int level = clamp(int(floor(flareLod + 0.5)), 0, flareLevels - 1);
+  int entry = level * 64 + step;
+  float share = min(2.0 * flareExtents[entry / 4][entry % 4] + 2.0 / max(size, 1.0), 1.0);
+  spriteShare = size * share >= max(pointSizeRange.x, 1.0) ? share : 1.0;
+  gl_PointSize = size * spriteShare;
 }
 )",
     R"(#version 330 core
 in vec4 particleColour;
 flat in float flareLod;
+flat in float spriteShare;
 uniform sampler2D flareTexture;
 uniform float flipRows;  // 1 where the picture is drawn upside down
 out vec4 colour;
 void main() {
-  vec2 coord = vec2(gl_PointCoord.x, mix(gl_PointCoord.y, 1.0 - gl_PointCoord.y, flipRows));
+  // The sprite's own coordinates: the drawn square is its middle part, spriteShare of its edge.
+  vec2 point = (gl_PointCoord - 0.5) * spriteShare + 0.5;
+  vec2 coord = vec2(point.x, mix(point.y, 1.0 - point.y, flipRows));
   colour = vec4(textureLod(flareTexture, coord, flareLod).rgb * particleColour.rgb, particleColour.a);
 }
-)"};
-
-const ShaderSource kFlareShader = {
-    "spark fans",
-    R"(#version 330 core
-layout(location = 0) in vec3 position;  // per spark
-layout(location = 1) in vec4 diffuse;   // per spark
-uniform mat4 worldView;
-uniform mat4 projection;
-uniform vec2 viewportSize;     // pixels
-uniform vec4 pointScale;       // point size, A, B, C
-uniform vec2 pointSizeRange;   // pixels: the range the point sprites are clamped to
-uniform float flareEdge;       // texels
-uniform int flareLevels;       // levels of the flare's chain, at most 8
-// Each level's fan (gl/flare_footprint.h): 32 ring vertices as texture coordinates, two to an entry.
-uniform vec4 footprint[8 * 16];
-out vec2 flareCoord;
-out vec4 particleColour;
-flat out float flareLod;
-void main() {
-  // The point sprite's rules (the sparks shader), then the fan in place of its square: the same centre, size, level
-  // of detail and texture coordinates (from the top-left corner), over only the pixels the level can light.
-  vec4 eyePosition = worldView * vec4(position, 1.0);
-  vec4 levels = floor(diffuse * 255.0 + 0.5);
-  bool visible = max(max(levels.r, levels.g), levels.b) * levels.a >= 127.5;
-  vec4 centre = projection * eyePosition;
-  // A point whose centre lies outside the clip volume is not drawn at all; nor is its fan.
-  bool inside = all(lessThanEqual(abs(centre.xyz), vec3(centre.w)));
-  float eyeDistance = length(eyePosition.xyz);
-  float size = viewportSize.y * pointScale.x *
-               sqrt(1.0 / (pointScale.y + pointScale.z * eyeDistance + pointScale.w * eyeDistance * eyeDistance));
-  size = clamp(size, pointSizeRange.x, pointSizeRange.y);
-  flareLod = log2(flareEdge / max(size, 1.0));
-  // The level the sampler reads: the nearest (level 0 where the flare is magnified).
-  int level = clamp(int(floor(flareLod + 0.5)), 0, flareLevels - 1);
-  vec2 coord = vec2(0.5);
-  if (gl_VertexID > 0) {
-    vec4 pair = footprint[level * 16 + (gl_VertexID - 1) / 2];
-    coord = (gl_VertexID - 1) % 2 == 0 ? pair.xy : pair.zw;
-  }
-  vec2 pixels = (coord - 0.5) * size;  // from the centre, x right, y down
-  vec2 clipOffset = vec2(pixels.x * 2.0 / viewportSize.x, -pixels.y * 2.0 / viewportSize.y) * centre.w;
-  gl_Position = visible && inside ? centre + vec4(clipOffset, 0.0, 0.0) : vec4(2.0, 2.0, 2.0, 1.0);
-  flareCoord = coord;
-  particleColour = diffuse;
-}
-)",
-    R"(#version 330 core
-in vec2 flareCoord;
-in vec4 particleColour;
-flat in float flareLod;
-uniform sampler2D flareTexture;
-out vec4 colour;
-void main() { colour = vec4(textureLod(flareTexture, flareCoord, flareLod).rgb * particleColour.rgb, particleColour.a); }
 )"};
 
 const ShaderSource kTextShader = {

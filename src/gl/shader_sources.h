@@ -16,10 +16,8 @@ extern const ShaderSource kSkyShader;
 // diffuse x (1 - alpha) + specular, alpha = the vertex alpha, blended over the first in the program as the frame's
 // blend would (factors in the uniform blendFactors). Opaque.
 extern const ShaderSource kWaterShader;
-// The sparks: point sprites scaled with the eye distance, texture colour x particle colour, the particle's alpha.
+// The sparks: point sprites scaled with the eye distance, texture colour x particle colour, the particle's alpha;
+// each drawn over only the middle of its sprite that its colour and alpha let add to the frame.
 extern const ShaderSource kSpriteShader;
-// The sparks of the main view: each spark's point sprite drawn as the fan of its flare's level (instanced, one
-// instance per spark), the pixels that the level can light and no others; the sprite's colour, size and level.
-extern const ShaderSource kFlareShader;
 // The statistics lines: screen-space glyph quads in pixels, glyph x colour.
 extern const ShaderSource kTextShader;
