@@ -35,7 +35,7 @@ set(LUMIFLARE_LINUX_E2E_ENVIRONMENT
     "LUMIFLARE_LINUX_HACK=$<TARGET_FILE:lumiflare>"
     "LUMIFLARE_E2E_BIN=${CMAKE_BINARY_DIR}/e2e/bin"
     "LUMIFLARE_E2E_WORK=${CMAKE_BINARY_DIR}/e2e")
-set(LUMIFLARE_LINUX_E2E_FILES linux_hack linux_xscreensaver)
+set(LUMIFLARE_LINUX_E2E_FILES linux_hack linux_xscreensaver linux_reference)
 if(LUMIFLARE_SANITIZE)
   # Mesa's driver unloads itself when the display closes, before LeakSanitizer looks at the exit: what it still
   # held then is reported as leaked from "<unknown module>", which no suppression can name. The hack is run with the

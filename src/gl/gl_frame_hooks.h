@@ -3,8 +3,8 @@
 #pragma once
 
 #include "gl/scene_renderer.h"
-#include "gl/show_scene.h"
 #include "scene/frame_update.h"
+#include "scene/show_scene.h"
 
 class GlFrameHooks : public FrameUpdateHooks {
  public:

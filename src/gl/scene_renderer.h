@@ -1,5 +1,6 @@
-// Draws the show with OpenGL 3.3 core or WebGL 2: the sky box, the water in its two passes, the sparks as point
-// sprites, the reflection cube re-rendered every frame at 128 texels a face, and the statistics lines.
+// Draws the show with OpenGL 3.3 core or WebGL 2: the sky box, the water (its two passes in one program), the
+// sparks as point sprites, the reflection cube re-rendered every frame at 128 texels a face, and the statistics
+// lines. A spark is drawn as the middle of its sprite that can add to the frame (gl/flare_extent.h).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include "d3dx/d3dx_math.h"
 #include "gl/water_passes.h"
 #include "scene/scene_constants.h"
+
+constexpr unsigned kMaxFlareLevels = 8;  // the extents the spark program holds: a flare of up to 128 x 128
 
 class ShowScene;
 struct ShaderSource;
@@ -43,12 +46,17 @@ class SceneRenderer {
   unsigned height() const { return viewportHeight; }
 
  private:
+  // The parts of Create, in its order.
+  bool CheckWaterEffect(std::string* error);  // the embedded effect's passes, fused into one (fusedPasses)
+  bool CreateTextures(std::string* error);    // the floor, the sky face and the flare with their mip chains
   bool LinkPrograms(bool withOverlay, std::string* error);
+  bool CreateCubeTargets(std::string* error);  // the reflection cube and its six framebuffers
+  void CreateVertexArrays();                   // the sky's, the water's and the sparks' buffers
   bool CreateOverlay(std::string* error);
+  bool SetFixedStates(std::string* error);     // the states every draw shares; false on any GL error so far
   void DrawScene(const ShowScene& scene, const D3DXMATRIX& view, bool withWater, bool cubeFace);
   void DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection);
   void DrawWater(const ShowScene& scene, const D3DXMATRIX& projection);
-  void DrawFusedWater(const ShowScene& scene, const D3DXMATRIX& projection);
   void DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection, float targetHeight,
                   bool cubeFace);
 
@@ -58,20 +66,19 @@ class SceneRenderer {
   bool skyIsFlat = false;       // the sky face is one colour: a clear draws it
   std::uint32_t skyColour = 0;  // ARGB
 
-  unsigned skyProgram = 0, floorProgram = 0, reflectionProgram = 0, spriteProgram = 0, textProgram = 0;
-  unsigned waterProgram = 0;  // both water passes in one, where the technique allows it (fusedWater)
-  bool fusedWater = false;
+  unsigned skyProgram = 0, spriteProgram = 0, textProgram = 0;
+  unsigned waterProgram = 0;  // both water passes in one
   FusedWaterPasses fusedPasses;
   // Uniform locations, looked up once.
   struct {
-    int skyViewProjection, floorWorldView, floorProjection, floorTransform;
-    int reflectionWorldView, reflectionProjection, reflectionLookup, towardLight, lightDiffuse, lightSpecular,
-        materialSpecular, materialPower;
+    int skyViewProjection;
     int spriteWorldView, spriteProjection, spriteViewportHeight, pointScale, pointSizeRange, spriteFlip;
     int textViewportSize;
     int waterWorldView, waterProjection, waterFloorTransform, waterReflectionLookup, waterTowardLight;
   } uniforms = {};
   unsigned floorTexture = 0, skyTexture = 0, flareTexture = 0, glyphTexture = 0;
+  unsigned flareEdge = 0;           // texels of the flare's top level
+  std::vector<float> flareExtents;  // per level, how much of a sprite can add to the frame (gl/flare_extent.h)
   unsigned reflectionCube = 0, cubeDepth = 0;
   unsigned cubeFramebuffers[6] = {};
   unsigned skyArray = 0, skyBuffer = 0;

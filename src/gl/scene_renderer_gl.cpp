@@ -2,23 +2,26 @@
 // Direct3D's fixed function.
 #include "gl/scene_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "fireworks/particle_vertex.h"
 #include "fireworks/sprite_size.h"
 #include "gl/embedded_files.h"
+#include "gl/flare_extent.h"
 #include "gl/gl_api.h"
 #include "gl/gl_conventions.h"
 #include "gl/glyph_atlas.h"
 #include "gl/shader_sources.h"
-#include "gl/show_scene.h"
 #include "gl/texture_levels.h"
 #include "scene/overlay_layout.h"
 #include "scene/scene_camera.h"
 #include "scene/scene_lighting.h"
 #include "scene/scene_resources.h"
+#include "scene/show_scene.h"
 #include "water/sky_cube.h"
 #include "water/water_spiral.h"
 #include "water/water_surface.h"
@@ -84,8 +87,9 @@ struct EmbeddedTexture {
   std::uint32_t flatTexel = 0;  // ARGB
 };
 
+// keptLevels, where given, receives the decoded chain.
 EmbeddedTexture CreateEmbeddedTexture(const unsigned char* data, std::size_t size, const char* name,
-                                      std::string* error) {
+                                      std::string* error, std::vector<TextureLevel>* keptLevels = nullptr) {
   EmbeddedTexture texture;
   std::vector<TextureLevel> levels;
   std::string why;
@@ -105,6 +109,7 @@ EmbeddedTexture CreateEmbeddedTexture(const unsigned char* data, std::size_t siz
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (keptLevels != nullptr) *keptLevels = std::move(levels);
   return texture;
 }
 
@@ -114,14 +119,6 @@ D3DXMATRIX Multiply(const D3DXMATRIX& first, const D3DXMATRIX& second) {
   D3DXMATRIX product;
   D3DXMatrixMultiply(&product, &first, &second);
   return product;
-}
-
-// The blend factors of the device's D3DBLEND numbers 1 to 10 (Zero ... InvDestColor); anything else is One.
-GLenum GlBlendFactor(std::uint32_t blend) {
-  static const GLenum kFactors[] = {GL_ZERO,      GL_ONE,       GL_SRC_COLOR,           GL_ONE_MINUS_SRC_COLOR,
-                                    GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
-                                    GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR};
-  return blend >= 1 && blend <= 10 ? kFactors[blend - 1] : GL_ONE;
 }
 
 // The matrix a water pass's texture transform names: matBK the camera's reflection look-up, matDD the world.
@@ -147,7 +144,7 @@ void Attribute(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsi
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-  const GLuint programs[] = {skyProgram, floorProgram, reflectionProgram, spriteProgram, textProgram, waterProgram};
+  const GLuint programs[] = {skyProgram, waterProgram, spriteProgram, textProgram};
   for (GLuint program : programs) {
     if (program != 0) glDeleteProgram(program);
   }
@@ -168,8 +165,8 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
-  // Only the programs this show draws with: none for a flat sky (a clear draws it), the one-pass water or the
-  // two passes' programs, the overlay's only when it is shown. Each program compiled costs time and memory.
+  // Only the programs this show draws with: none for a flat sky (a clear draws it), the overlay's only when it is
+  // shown. Each program compiled costs time and memory.
   const struct {
     bool needed;
     const ShaderSource& source;
@@ -178,9 +175,7 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
     GLint unit;
   } kPrograms[] = {
       {!skyIsFlat, kSkyShader, &skyProgram, "faceTexture", 0},
-      {!fusedWater, kFloorShader, &floorProgram, "floorTexture", 0},
-      {!fusedWater, kReflectionShader, &reflectionProgram, "reflectionCube", 0},
-      {fusedWater, kWaterShader, &waterProgram, "floorTexture", kFloorTextureUnit},
+      {true, kWaterShader, &waterProgram, "floorTexture", kFloorTextureUnit},
       {true, kSpriteShader, &spriteProgram, "flareTexture", 0},
       {withOverlay, kTextShader, &textProgram, "glyphTexture", 0},
   };
@@ -192,37 +187,20 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
     glUniform1i(glGetUniformLocation(*entry.program, entry.sampler), entry.unit);
   }
   if (skyProgram != 0) uniforms.skyViewProjection = glGetUniformLocation(skyProgram, "viewProjection");
-  if (floorProgram != 0) {
-    uniforms.floorWorldView = glGetUniformLocation(floorProgram, "worldView");
-    uniforms.floorProjection = glGetUniformLocation(floorProgram, "projection");
-    uniforms.floorTransform = glGetUniformLocation(floorProgram, "floorTransform");
-  }
-  // The lit programs: the constants of the light and the material.
-  for (GLuint lit : {reflectionProgram, waterProgram}) {
-    if (lit == 0) continue;
-    glUseProgram(lit);
-    glUniform3fv(glGetUniformLocation(lit, "lightDiffuse"), 1, kLightDiffuse);
-    glUniform3fv(glGetUniformLocation(lit, "lightSpecular"), 1, kLightSpecular);
-    glUniform3fv(glGetUniformLocation(lit, "materialSpecular"), 1, kMaterialSpecular);
-    glUniform1f(glGetUniformLocation(lit, "materialPower"), kMaterialPower);
-  }
-  if (reflectionProgram != 0) {
-    uniforms.reflectionWorldView = glGetUniformLocation(reflectionProgram, "worldView");
-    uniforms.reflectionProjection = glGetUniformLocation(reflectionProgram, "projection");
-    uniforms.reflectionLookup = glGetUniformLocation(reflectionProgram, "reflectionLookup");
-    uniforms.towardLight = glGetUniformLocation(reflectionProgram, "towardLight");
-  }
-  if (waterProgram != 0) {
-    glUseProgram(waterProgram);
-    glUniform1i(glGetUniformLocation(waterProgram, "reflectionCube"), 0);
-    glUniform4f(glGetUniformLocation(waterProgram, "blendFactors"), fusedPasses.source.constant,
-                fusedPasses.source.perAlpha, fusedPasses.destination.constant, fusedPasses.destination.perAlpha);
-    uniforms.waterWorldView = glGetUniformLocation(waterProgram, "worldView");
-    uniforms.waterProjection = glGetUniformLocation(waterProgram, "projection");
-    uniforms.waterFloorTransform = glGetUniformLocation(waterProgram, "floorTransform");
-    uniforms.waterReflectionLookup = glGetUniformLocation(waterProgram, "reflectionLookup");
-    uniforms.waterTowardLight = glGetUniformLocation(waterProgram, "towardLight");
-  }
+  // The water: the constants of the light and the material, and the reflection pass's blend factors.
+  glUseProgram(waterProgram);
+  glUniform3fv(glGetUniformLocation(waterProgram, "lightDiffuse"), 1, kLightDiffuse);
+  glUniform3fv(glGetUniformLocation(waterProgram, "lightSpecular"), 1, kLightSpecular);
+  glUniform3fv(glGetUniformLocation(waterProgram, "materialSpecular"), 1, kMaterialSpecular);
+  glUniform1f(glGetUniformLocation(waterProgram, "materialPower"), kMaterialPower);
+  glUniform1i(glGetUniformLocation(waterProgram, "reflectionCube"), 0);
+  glUniform4f(glGetUniformLocation(waterProgram, "blendFactors"), fusedPasses.source.constant,
+              fusedPasses.source.perAlpha, fusedPasses.destination.constant, fusedPasses.destination.perAlpha);
+  uniforms.waterWorldView = glGetUniformLocation(waterProgram, "worldView");
+  uniforms.waterProjection = glGetUniformLocation(waterProgram, "projection");
+  uniforms.waterFloorTransform = glGetUniformLocation(waterProgram, "floorTransform");
+  uniforms.waterReflectionLookup = glGetUniformLocation(waterProgram, "reflectionLookup");
+  uniforms.waterTowardLight = glGetUniformLocation(waterProgram, "towardLight");
   uniforms.spriteWorldView = glGetUniformLocation(spriteProgram, "worldView");
   uniforms.spriteProjection = glGetUniformLocation(spriteProgram, "projection");
   uniforms.spriteViewportHeight = glGetUniformLocation(spriteProgram, "viewportHeight");
@@ -238,12 +216,27 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
   glUseProgram(spriteProgram);
   glUniform4f(uniforms.pointScale, kSpritePointSize, kSpriteScaleA, kSpriteScaleB, kSpriteScaleC);
   glUniform2f(uniforms.pointSizeRange, kSpritePointSizeMin, pointSizeMax);
+  glUniform1f(glGetUniformLocation(spriteProgram, "flareEdge"), static_cast<float>(flareEdge));
+  // How much of each sprite can add to the frame, per level of the flare (the program holds up to 8).
+  const std::size_t levels = std::min<std::size_t>(flareExtents.size() / kFlareExtentSteps, kMaxFlareLevels);
+  glUniform1i(glGetUniformLocation(spriteProgram, "flareLevels"), static_cast<GLint>(levels));
+  glUniform4fv(glGetUniformLocation(spriteProgram, "flareExtents"),
+               static_cast<GLsizei>(levels * kFlareExtentSteps / 4), flareExtents.data());
   return true;
 }
 
 bool SceneRenderer::Create(bool withOverlay, std::string* error) {
-  const EmbeddedTexture floor = CreateEmbeddedTexture(kPoolFloorDds, kPoolFloorDdsSize, "pool floor", error);
-  floorTexture = floor.id;
+  if (!CheckWaterEffect(error) || !CreateTextures(error) || !LinkPrograms(withOverlay, error)) return false;
+  if (!CreateCubeTargets(error)) return false;
+  CreateVertexArrays();
+  if (withOverlay && !CreateOverlay(error)) return false;
+  glBindVertexArray(0);
+  return SetFixedStates(error);
+}
+
+bool SceneRenderer::CheckWaterEffect(std::string* error) {
+  // The water's passes from the embedded effect: each samples the texture its program draws, and the two can be
+  // drawn as one (an opaque floor, then the reflection blended by factors of its alpha), which the program does.
   if (!ReadWaterTechnique(reinterpret_cast<const char*>(kWaterEffectText), kWaterEffectTextSize, &waterTechnique,
                           error)) {
     return false;
@@ -256,28 +249,37 @@ bool SceneRenderer::Create(bool withOverlay, std::string* error) {
       return false;
     }
   }
-  if (floorTexture == 0) return false;
-  if (FuseWaterPasses(waterTechnique, &fusedPasses)) {
-    fusedWater = true;
-    // The floor stays bound to its own unit; unit 0 serves every other texture.
-    glActiveTexture(GL_TEXTURE0 + kFloorTextureUnit);
-    glBindTexture(GL_TEXTURE_2D, floorTexture);
-    glActiveTexture(GL_TEXTURE0);
+  if (!FuseWaterPasses(waterTechnique, &fusedPasses)) {
+    *error = "the water effect's technique is not an opaque floor pass then a reflection pass blended by its alpha";
+    return false;
   }
+  return true;
+}
+
+bool SceneRenderer::CreateTextures(std::string* error) {
+  const EmbeddedTexture floor = CreateEmbeddedTexture(kPoolFloorDds, kPoolFloorDdsSize, "pool floor", error);
+  floorTexture = floor.id;
+  if (floorTexture == 0) return false;
+  // The floor stays bound to its own unit; unit 0 serves every other texture.
+  glActiveTexture(GL_TEXTURE0 + kFloorTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, floorTexture);
+  glActiveTexture(GL_TEXTURE0);
   // The six sky faces are one picture (the same file each); one texture serves them all.
   const EmbeddedTexture sky = CreateEmbeddedTexture(kSkyFaceDds, kSkyFaceDdsSize, "sky face", error);
   skyTexture = sky.id;
   if (skyTexture == 0) return false;
   skyIsFlat = sky.flat;
   skyColour = sky.flatTexel;
+  std::vector<TextureLevel> flareLevels;
   const EmbeddedTexture flare =
-      CreateEmbeddedTexture(kParticleFlareDds, kParticleFlareDdsSize, "particle flare", error);
+      CreateEmbeddedTexture(kParticleFlareDds, kParticleFlareDdsSize, "particle flare", error, &flareLevels);
   flareTexture = flare.id;
-  if (flareTexture == 0) return false;
-  if (!LinkPrograms(withOverlay, error)) return false;
-  glUseProgram(spriteProgram);
-  glUniform1f(glGetUniformLocation(spriteProgram, "flareEdge"), static_cast<float>(flare.width));
+  flareEdge = flare.width;
+  flareExtents = FlareExtents(flareLevels);
+  return flareTexture != 0;
+}
 
+bool SceneRenderer::CreateCubeTargets(std::string* error) {
   // The reflection cube: 128 texels a face, one level, with a 16-bit depth buffer shared by its six framebuffers.
   glGenTextures(1, &reflectionCube);
   glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
@@ -305,7 +307,10 @@ bool SceneRenderer::Create(bool withOverlay, std::string* error) {
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
 
+void SceneRenderer::CreateVertexArrays() {
   // The sky: the six faces of the 1000-unit cube, four strip vertices each.
   SkyVertex skyVertices[kSkyCubeFaceCount * kSkyFaceVertexCount];
   for (int face = 0; face < kSkyCubeFaceCount; ++face) {
@@ -344,10 +349,9 @@ bool SceneRenderer::Create(bool withOverlay, std::string* error) {
                GL_STREAM_DRAW);
   Attribute(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), offsetof(ParticleVertex, x));
   ColourAttribute(1, sizeof(ParticleVertex), offsetof(ParticleVertex, diffuse));
+}
 
-  if (withOverlay && !CreateOverlay(error)) return false;
-  glBindVertexArray(0);
-
+bool SceneRenderer::SetFixedStates(std::string* error) {
   // What stays the same throughout: the depth test, Gouraud shading, programmable point sizes, culling of
   // clockwise triangles (the display's cull mode) and the one texture unit.
   glEnable(GL_DEPTH_TEST);
@@ -459,7 +463,8 @@ void SceneRenderer::DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection
   glDepthFunc(GL_LEQUAL);
 }
 
-void SceneRenderer::DrawFusedWater(const ShowScene& scene, const D3DXMATRIX& projection) {
+void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projection) {
+  // Both passes in one program: the floor, and the reflection blended over it as the frame would blend it.
   glBindVertexArray(waterArray);
   const D3DXMATRIX worldView = Multiply(scene.worldMatrix, scene.viewMatrix);
   glUseProgram(waterProgram);
@@ -471,41 +476,6 @@ void SceneRenderer::DrawFusedWater(const ShowScene& scene, const D3DXMATRIX& pro
   glUniform3f(uniforms.waterTowardLight, towardLight.x, towardLight.y, towardLight.z);
   glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
   glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
-}
-
-void SceneRenderer::DrawWater(const ShowScene& scene, const D3DXMATRIX& projection) {
-  if (fusedWater) {
-    DrawFusedWater(scene, projection);
-    return;
-  }
-  glBindVertexArray(waterArray);
-  const D3DXMATRIX worldView = Multiply(scene.worldMatrix, scene.viewMatrix);
-  for (unsigned p = 0; p < waterTechnique.passCount; ++p) {
-    const WaterPass& pass = waterTechnique.passes[p];
-    const D3DXMATRIX transform = PassTransform(pass, scene);
-    if (pass.kind == WaterPassKind::Floor) {
-      glUseProgram(floorProgram);
-      SetMatrix(uniforms.floorWorldView, worldView);
-      SetMatrix(uniforms.floorProjection, projection);
-      SetMatrix(uniforms.floorTransform, transform);
-      glBindTexture(GL_TEXTURE_2D, floorTexture);
-    } else {
-      glUseProgram(reflectionProgram);
-      SetMatrix(uniforms.reflectionWorldView, worldView);
-      SetMatrix(uniforms.reflectionProjection, projection);
-      SetMatrix(uniforms.reflectionLookup, transform);
-      const D3DXVECTOR3 towardLight = TowardLight(worldView);
-      glUniform3f(uniforms.towardLight, towardLight.x, towardLight.y, towardLight.z);
-      glBindTexture(GL_TEXTURE_CUBE_MAP, reflectionCube);
-    }
-    if (pass.blend) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GlBlendFactor(pass.sourceBlend), GlBlendFactor(pass.destinationBlend));
-    }
-    glDrawElements(GL_TRIANGLE_STRIP, waterIndexCount, GL_UNSIGNED_SHORT, nullptr);
-    // The effect's end puts back what its passes changed: blending is off again.
-    glDisable(GL_BLEND);
-  }
 }
 
 void SceneRenderer::DrawSparks(const ShowScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection,

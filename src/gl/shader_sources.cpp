@@ -20,31 +20,10 @@ out vec4 colour;
 void main() { colour = vec4(texture(faceTexture, texcoord).rgb, 1.0); }
 )"};
 
-const ShaderSource kFloorShader = {
-    "water floor",
-    R"(layout(location = 0) in vec3 position;
-layout(location = 3) in vec2 uv;
-uniform mat4 worldView;
-uniform mat4 projection;
-uniform mat4 floorTransform;  // matDD; two coordinates enter as (u, v, 1, 0)
-out vec2 texcoord;
-// The same position as the second pass, computed the same way, so that its depth test (less or equal) passes.
-invariant gl_Position;
-void main() {
-  gl_Position = projection * (worldView * vec4(position, 1.0));
-  texcoord = (floorTransform * vec4(uv, 1.0, 0.0)).xy;
-}
-)",
-    R"(in vec2 texcoord;
-uniform sampler2D floorTexture;
-out vec4 colour;
-void main() { colour = vec4(texture(floorTexture, texcoord).rgb, 1.0); }
-)"};
-
 namespace {
 
 // The reflection pass's vertex stage: per-vertex lighting in camera space with a local viewer, the reflection
-// vector through matBK. Shared by the reflection program and the water's one-pass program.
+// vector through matBK.
 const char kReflectionVertexDeclarations[] = R"(layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec4 diffuse;
@@ -115,18 +94,12 @@ void main() {
 )";
 
 // Assembled once, at start-up, from the pieces above (in this file's order of initialisation).
-const std::string kReflectionVertex = std::string(kReflectionVertexDeclarations) + "void main() {\n" +
-                                      kReflectionVertexBody + "}\n";
-const std::string kReflectionFragment =
-    std::string(kReflectionFragmentDeclarations) + "void main() { colour = ReflectionColour(); }\n";
 const std::string kWaterVertex = std::string(kReflectionVertexDeclarations) + kWaterVertexDeclarations +
                                  "void main() {\n" + kReflectionVertexBody +
                                  "  floorCoord = (floorTransform * vec4(uv, 1.0, 0.0)).xy;\n}\n";
 const std::string kWaterFragmentSource = std::string(kReflectionFragmentDeclarations) + kWaterFragment;
 
 }  // namespace
-
-const ShaderSource kReflectionShader = {"water reflection", kReflectionVertex.c_str(), kReflectionFragment.c_str()};
 
 const ShaderSource kWaterShader = {"water", kWaterVertex.c_str(), kWaterFragmentSource.c_str()};
 
@@ -140,32 +113,54 @@ uniform float viewportHeight;  // pixels
 uniform vec4 pointScale;       // point size, A, B, C
 uniform vec2 pointSizeRange;   // pixels
 uniform float flareEdge;        // texels
+uniform int flareLevels;        // levels of the flare's chain, at most 8
+// Per level, 64 half-edges of the square around the centre that holds every sample reading a texel of at least
+// 4 x step levels (gl/flare_extent.h), four to an entry.
+uniform vec4 flareExtents[8 * 16];
 out vec4 particleColour;
 flat out float flareLod;
+flat out float spriteShare;  // the drawn square's edge over the sprite's
 void main() {
   vec4 eyePosition = worldView * vec4(position, 1.0);
   // A spark adds (texel x colour) x alpha, each channel blended in 8 bits: with the flare's brightest texel (1.0) a
   // product of levels below 127.5 rounds to nothing (alpha 0 among them). Such a spark is left outside the view
   // instead of being filled.
   vec4 levels = floor(VERTEX_COLOUR(diffuse) * 255.0 + 0.5);
-  bool visible = max(max(levels.r, levels.g), levels.b) * levels.a >= 127.5;
+  float brightest = max(max(levels.r, levels.g), levels.b);
+  bool visible = brightest * levels.a >= 127.5;
   gl_Position = visible ? projection * eyePosition : vec4(2.0, 2.0, 2.0, 1.0);
   float eyeDistance = length(eyePosition.xyz);
   float size = viewportHeight * pointScale.x *
                sqrt(1.0 / (pointScale.y + pointScale.z * eyeDistance + pointScale.w * eyeDistance * eyeDistance));
-  gl_PointSize = clamp(size, pointSizeRange.x, pointSizeRange.y);
+  size = clamp(size, pointSizeRange.x, pointSizeRange.y);
   particleColour = VERTEX_COLOUR(diffuse);
   // The sprite's texels per pixel are the same all over it: its level of detail, once per point.
-  flareLod = log2(flareEdge / max(gl_PointSize, 1.0));
+  flareLod = log2(flareEdge / max(size, 1.0));
+  // Only the middle of the sprite can add a level to the frame: a texel t (levels) gives the output level
+  // round(t x brightest / 255), which adds round(output x alpha / 255), nothing below a product of 127.5. The
+  // darkest texel that counts, a step of 4 levels at or below it, and that step's square at the level sampled (the
+  // nearest, level 0 where the flare is magnified) is the point drawn, at the same centre; the texture coordinates
+  // are scaled to it in the fragment stage. A point of a pixel or less is drawn whole.
+  float leastOutput = ceil(127.5 / max(levels.a, 1.0));
+  float darkestTexel = (leastOutput - 0.5) * 255.0 / max(brightest, 1.0);
+  int step = clamp(int(floor(darkestTexel * 0.98 / 4.0)), 0, 63);
+  int level = clamp(int(floor(flareLod + 0.5)), 0, flareLevels - 1);
+  int entry = level * 64 + step;
+  float share = min(2.0 * flareExtents[entry / 4][entry % 4] + 2.0 / max(size, 1.0), 1.0);
+  spriteShare = size * share >= max(pointSizeRange.x, 1.0) ? share : 1.0;
+  gl_PointSize = size * spriteShare;
 }
 )",
     R"(in vec4 particleColour;
 flat in float flareLod;
+flat in float spriteShare;
 uniform sampler2D flareTexture;
 uniform float flipRows;  // 1 where the picture is drawn upside down
 out vec4 colour;
 void main() {
-  vec2 coord = vec2(gl_PointCoord.x, mix(gl_PointCoord.y, 1.0 - gl_PointCoord.y, flipRows));
+  // The sprite's own coordinates: the drawn square is its middle part, spriteShare of its edge.
+  vec2 point = (gl_PointCoord - 0.5) * spriteShare + 0.5;
+  vec2 coord = vec2(point.x, mix(point.y, 1.0 - point.y, flipRows));
   colour = vec4(textureLod(flareTexture, coord, flareLod).rgb * particleColour.rgb, particleColour.a);
 }
 )"};

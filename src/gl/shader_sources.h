@@ -12,16 +12,14 @@ struct ShaderSource {
 
 // The sky box: the face texture as it is (colour operation "select texture").
 extern const ShaderSource kSkyShader;
-// The water's first pass: the pool floor at the refracted coordinates through the texture transform matDD, opaque.
-extern const ShaderSource kFloorShader;
-// The water's second pass: per-vertex lighting with the light and material (camera space, local viewer), the cube
-// looked up with the camera-space reflection vector through matBK, colour = cube x alpha + lit diffuse x (1 - alpha)
-// + specular, alpha = the vertex alpha.
-extern const ShaderSource kReflectionShader;
-// The two water passes in one: the floor pass's colour in 8-bit levels, the reflection pass's colour blended over
-// it in the program as the frame's blend would (factors in the uniform blendFactors), opaque.
+// The two water passes in one. The first: the pool floor at the refracted coordinates through the texture transform
+// matDD, opaque, in 8-bit levels. The second: per-vertex lighting with the light and material (camera space, local
+// viewer), the cube looked up with the camera-space reflection vector through matBK, colour = cube x alpha + lit
+// diffuse x (1 - alpha) + specular, alpha = the vertex alpha, blended over the first in the program as the frame's
+// blend would (factors in the uniform blendFactors). Opaque.
 extern const ShaderSource kWaterShader;
-// The sparks: point sprites scaled with the eye distance, texture colour x particle colour, the particle's alpha.
+// The sparks: point sprites scaled with the eye distance, texture colour x particle colour, the particle's alpha;
+// each drawn over only the middle of its sprite that its colour and alpha let add to the frame.
 extern const ShaderSource kSpriteShader;
 // The statistics lines: screen-space glyph quads in pixels, glyph x colour.
 extern const ShaderSource kTextShader;

@@ -4,12 +4,11 @@
 #include <commctrl.h>
 
 #include <cstring>
-#include <ctime>
 
-#include "base/random_source.h"
 #include "device/text_font.h"
 #include "scene/scene_camera.h"
 #include "scene/scene_lighting.h"
+#include "scene/show_setup.h"
 
 FireworksScene* fireworksScene = nullptr;
 
@@ -51,7 +50,7 @@ FireworksScene::FireworksScene()
   D3DXMatrixIdentity(&viewMatrix);
   D3DXMatrixIdentity(&cameraMatrix);
   D3DXMatrixIdentity(&projectionMatrix);
-  SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+  SeedWithCalendarTime();
 }
 
 FireworksScene::~FireworksScene() {
@@ -75,11 +74,9 @@ HRESULT FireworksScene::AcceptDeviceCaps(D3DCAPS8* caps, DWORD behaviorFlags, D3
 }
 
 HRESULT FireworksScene::InitScene() {
-  const HRESULT tables = water.InitTables(kWaterExtent);
-  if (FAILED(tables)) return tables;
+  const HRESULT state = SetUpSceneState(water, &cameraMatrix, &viewMatrix);
+  if (FAILED(state)) return state;
   sky.SetSize(kSkyEdge);
-  cameraMatrix = SceneCameraMatrix();
-  D3DXMatrixInverse(&viewMatrix, nullptr, &cameraMatrix);
   return S_OK;
 }
 

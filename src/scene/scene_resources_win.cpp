@@ -7,6 +7,7 @@
 #include "scene/fireworks_scene.h"
 #include "scene/scene_lighting.h"
 #include "scene/scene_resources.h"
+#include "scene/show_setup.h"
 #include "scene/water_effect_names.h"
 
 namespace {
@@ -128,11 +129,9 @@ HRESULT FireworksScene::RestoreDeviceResources() {
   LendSkyFaces();
   result = water.CreateBuffers();
   if (FAILED(result)) return result;
-  for (unsigned i = 0; i < kEmitterCount; ++i) {
-    result = emitters[i].Create(kParticlesPerEmitter);
-    if (FAILED(result)) return result;
-    emitters[i].SetTexture(particleTexture);
-  }
+  result = CreateSceneEmitters(emitters);
+  if (FAILED(result)) return result;
+  for (unsigned i = 0; i < kEmitterCount; ++i) emitters[i].SetTexture(particleTexture);
   return S_OK;
 }
 

@@ -19,7 +19,7 @@
 #include "gl/gl_api.h"
 #include "gl/gl_frame_hooks.h"
 #include "gl/scene_renderer.h"
-#include "gl/show_scene.h"
+#include "scene/show_scene.h"
 #include "shell/frame_timer.h"
 #include "web/page_options.h"
 

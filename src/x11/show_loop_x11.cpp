@@ -13,7 +13,7 @@
 #include "gl/gl_frame_hooks.h"
 #include "gl/png_file.h"
 #include "gl/scene_renderer.h"
-#include "gl/show_scene.h"
+#include "scene/show_scene.h"
 #include "shell/frame_timer.h"
 #include "x11/monotonic_clock.h"
 #include "x11/show_window.h"

@@ -73,10 +73,10 @@ def band_mean(grid, rows):
     return tuple(sum(p[k] for p in pixels) / len(pixels) for k in range(3))
 
 
-def compare(windows, linux):
+def compare(windows, linux, cell_tolerance=CELL_TOLERANCE):
     """The measure's figures for two GRID pictures: a dict."""
     water_w, water_l = band_mean(windows, WATER_ROWS), band_mean(linux, WATER_ROWS)
-    agreeing = [max(abs(a - b) for a, b in zip(windows.pixel(x, y), linux.pixel(x, y))) <= CELL_TOLERANCE
+    agreeing = [max(abs(a - b) for a, b in zip(windows.pixel(x, y), linux.pixel(x, y))) <= cell_tolerance
                 for y in WATER_ROWS for x in range(GRID[0])]
     sky_w, sky_l = brightness(windows, SKY_ROWS), brightness(linux, SKY_ROWS)
     return {

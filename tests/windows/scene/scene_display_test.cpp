@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "base/random_source.h"
 #include "d3dx/d3dx.h"
 #include "scene/fireworks_scene.h"
+#include "scene/show_setup.h"
 #include "support/real_device.h"
 
 namespace {
@@ -71,8 +71,7 @@ class SceneOnWine : public ::testing::Test {
     ASSERT_EQ(scene->RestoreDeviceResources(), S_OK);
     ASSERT_NE(scene->reflectionCube, nullptr);
     // The emitters launched with the calendar-time seed; relaunch them from a fixed one.
-    SeedRandom(20261218);
-    for (unsigned i = 0; i < kEmitterCount; ++i) scene->emitters[i].Launch();
+    ReseedScene(20261218, scene->emitters);
   }
 
   void TearDown() override {

@@ -14,6 +14,8 @@
 #include "device/text_font.h"
 #include "scene/fireworks_scene.h"
 #include "scene/scene_camera.h"
+#include "scene/show_scene.h"
+#include "scene/show_setup.h"
 #include "support/fake_direct3d.h"
 #include "support/recording_device.h"
 
@@ -253,6 +255,33 @@ TEST_P(SceneOnFakeDevice, AFailedRestoreDrawsSafelyAndLeavesNothingBehindAfterRe
   EXPECT_EQ(scene->RestoreDeviceResources(), S_OK);
   scene->ReleaseDeviceResources();
   EXPECT_EQ(device.LiveObjectCount(), 0u) << device.LiveObjects();
+}
+
+// The Linux show is set up by the same calls (scene/show_setup.h): the same water, camera and view, and after the same
+// reseed the same launched rockets, particle for particle.
+TEST_P(SceneOnFakeDevice, TheLinuxShowHasTheSameSetUpAndReseed) {
+  Restore();
+  ShowScene show;
+  // In this build an emitter's creation also makes its vertex buffer, on a device.
+  for (Emitter& emitter : show.emitters) emitter.SetDevice(&device);
+  ASSERT_EQ(show.Init(), S_OK);
+  EXPECT_EQ(show.water.size, scene->water.size);
+  EXPECT_TRUE(SameMatrix(show.cameraMatrix, scene->cameraMatrix));
+  EXPECT_TRUE(SameMatrix(show.viewMatrix, scene->viewMatrix));
+  ReseedScene(20261218, scene->emitters);
+  show.Reseed(20261218);
+  for (unsigned i = 0; i < kEmitterCount; ++i) {
+    const Emitter& windows = scene->emitters[i];
+    const Emitter& shown = show.emitters[i];
+    ASSERT_EQ(shown.particleCount, windows.particleCount) << "emitter " << i;
+    EXPECT_EQ(shown.pattern, windows.pattern) << "emitter " << i;
+    EXPECT_EQ(std::memcmp(shown.particles, windows.particles, windows.particleCount * sizeof(Particle)), 0)
+        << "emitter " << i;
+  }
+  // Another seed launches other rockets.
+  show.Reseed(20261219);
+  EXPECT_NE(std::memcmp(show.emitters[0].particles, scene->emitters[0].particles, sizeof(Particle)), 0);
+  for (Emitter& emitter : show.emitters) emitter.ReleaseVertexBuffer();
 }
 
 TEST_P(SceneOnFakeDevice, AFrameDrawsSixFacesThenTheMainView) {

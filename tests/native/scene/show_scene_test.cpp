@@ -1,5 +1,5 @@
-// The Linux show's scene: set up as the Windows scene is, reproducible from a seed, advanced in the frame's order.
-#include "gl/show_scene.h"
+// The Linux show's scene: set up by the Windows scene's set-up, reproducible from a seed, advanced in the frame's order.
+#include "scene/show_scene.h"
 
 #include <gtest/gtest.h>
 

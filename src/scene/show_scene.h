@@ -1,5 +1,5 @@
-// The Linux show's scene state: the water, the eight emitters and the fixed camera that the renderer draws, set up
-// as the Windows scene sets them up. No GL call: the renderer reads it, tests run it.
+// The Linux show's scene state: the water, the eight emitters and the fixed camera that the OpenGL renderer draws,
+// set up by the Windows scene's own set-up (scene/show_setup.h). No GL call: the renderer reads it, tests run it.
 #pragma once
 
 #include <cstdint>

@@ -1,16 +1,14 @@
-// The Linux show's scene state, set up and advanced as the Windows scene does it.
-#include "gl/show_scene.h"
+// The Linux show's scene state, set up (scene/show_setup.h, as the Windows scene) and advanced as the Windows scene
+// advances it.
+#include "scene/show_scene.h"
 
-#include <ctime>
-
-#include "base/random_source.h"
-#include "scene/scene_camera.h"
+#include "scene/show_setup.h"
 
 ShowScene::ShowScene() {
   D3DXMatrixIdentity(&worldMatrix);
   D3DXMatrixIdentity(&cameraMatrix);
   D3DXMatrixIdentity(&viewMatrix);
-  SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+  SeedWithCalendarTime();
 }
 
 ShowScene::~ShowScene() {
@@ -18,23 +16,14 @@ ShowScene::~ShowScene() {
 }
 
 HRESULT ShowScene::Init() {
-  const HRESULT tables = water.InitTables(kWaterExtent);
-  if (FAILED(tables)) return tables;
-  cameraMatrix = SceneCameraMatrix();
-  D3DXMatrixInverse(&viewMatrix, nullptr, &cameraMatrix);
+  const HRESULT state = SetUpSceneState(water, &cameraMatrix, &viewMatrix);
+  if (FAILED(state)) return state;
   waterVertices.assign(water.vertexCount, WaterVertex{});
   particleVertices.assign(kEmitterCount * kParticlesPerEmitter, ParticleVertex{});
-  for (Emitter& emitter : emitters) {
-    const HRESULT created = emitter.Create(kParticlesPerEmitter);
-    if (FAILED(created)) return created;
-  }
-  return S_OK;
+  return CreateSceneEmitters(emitters);
 }
 
-void ShowScene::Reseed(std::uint32_t seed) {
-  SeedRandom(seed);
-  for (Emitter& emitter : emitters) emitter.Launch();
-}
+void ShowScene::Reseed(std::uint32_t seed) { ReseedScene(seed, emitters); }
 
 void ShowScene::Update(float elapsedSeconds, FrameUpdateHooks& hooks) {
   UpdateFrame(FrameSimulation{&water, emitters, &firstFrameDone, &cameraMatrix, elapsedSeconds}, hooks);
