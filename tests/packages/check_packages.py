@@ -10,11 +10,14 @@
   lumiflare-<version>-windows.zip  exactly lumiflare.scr, README.txt and LICENSE.txt; the saver's version resource,
                                    read under Wine the way the file's properties read it, names the product and the
                                    version.
+  lumiflare-<version>-setup.exe    the Windows installer under Wine: windows_installer_checks.py.
 
 Installing needs root (or sudo without a password); without either those cases are skipped with a message.
 Prints one line per case and closes with "packages: N passed, N failed, N skipped"; exits 1 on a failure.
 
-  check_packages.py [--packages DIR] [--native-build DIR] [--windows-build DIR] [--artefacts DIR]
+  check_packages.py [--packages DIR] [--native-build DIR] [--windows-build DIR] [--artefacts DIR] [--only NAME]...
+
+--only NAME (repeatable) runs just the cases whose id (module.Class.test_name) contains NAME.
 """
 import argparse
 import contextlib
@@ -37,6 +40,7 @@ import zipfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from harness import Picture, start_xvfb, wait_until  # noqa: E402
+from windows_installer_checks import windows_installer_cases  # noqa: E402
 
 PACKAGE = "lumiflare"
 HACK = "/usr/libexec/xscreensaver/lumiflare"
@@ -539,12 +543,14 @@ def main():
     parser.add_argument("--native-build", default=os.path.join(ROOT, "build", "native"))
     parser.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows"))
     parser.add_argument("--artefacts", default=os.path.join(ROOT, "build", "packages-check"))
+    parser.add_argument("--only", action="append", metavar="NAME", help="run only the cases whose id contains NAME")
     parser.parse_args(namespace=options)
     shutil.rmtree(options.artefacts, ignore_errors=True)
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
-    for case in (DebianPackage, InstalledPackage, WindowsArchive):
-        suite.addTests(loader.loadTestsFromTestCase(case))
+    for case in (DebianPackage, InstalledPackage, WindowsArchive, *windows_installer_cases(options)):
+        suite.addTests(test for test in loader.loadTestsFromTestCase(case)
+                       if not options.only or any(name in test.id() for name in options.only))
     result = unittest.TextTestRunner(resultclass=CountingResult, verbosity=2, stream=sys.stdout).run(suite)
     failed = len(result.failures) + len(result.errors)
     print(f"packages: {getattr(result, 'passed', 0)} passed, {failed} failed, {len(result.skipped)} skipped")
