@@ -26,11 +26,11 @@ import time
 import unittest
 import zipfile
 
-from wine_prefix import WinePrefix, decode_reg_data, wait_for
+from wine_prefix import WinePrefix, decode_reg_data
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from display import Picture, check_display  # noqa: E402
+from display import Picture, check_display, wait_until  # noqa: E402
 
 SCRIPT = os.path.join(ROOT, "packaging", "windows", "lumiflare.nsi")
 ICON = os.path.join(ROOT, "resources", "lumiflare.ico")
@@ -413,7 +413,7 @@ class CurrentSaverSetting(PrefixCase):
             # Welcome (Next), licence (I Agree), the files, the finish page (Finish): Return takes the default
             # button of each; the finish page's check box keeps its default.
             for page in ("welcome", "licence", "finish"):
-                title = wait_for(lambda: self.window_named(f"Lumiflare {project_version()} Setup"), 30)
+                title = wait_until(lambda: self.window_named(f"Lumiflare {project_version()} Setup"), 30)
                 self.assertTrue(title, f"no set-up window for the {page} page")
                 time.sleep(2.0)
                 screen.screenshot(page)

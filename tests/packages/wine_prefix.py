@@ -7,7 +7,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 from display import start_xvfb, stop_server  # noqa: E402
@@ -137,10 +136,8 @@ class WinePrefix:
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
 
     def close(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60)
-        # The wineserver writes the registry as it exits: wait for it before the display goes.
-        subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
+        # The programs before the display they show on.
+        self.stop_programs()
         stop_server(self.xvfb)
 
 
@@ -151,11 +148,3 @@ def decode_reg_data(data):
         return int(data[6:], 16)
     return data
 
-
-def wait_for(function, seconds, interval=0.5):
-    deadline = time.monotonic() + seconds
-    while True:
-        result = function()
-        if result or time.monotonic() >= deadline:
-            return result
-        time.sleep(interval)
