@@ -12,7 +12,8 @@
                            keep the timeout and password setting; the uninstaller clears only its own setting
   UpgradeAndDowngrade      a newer installer over an older one: one entry, the new file; an older one is refused
   RefusedRuns              no administrator rights, a system folder (or Program Files) that cannot be written, the
-                           saver running: the exit code of each, and nothing changed in the prefix
+                           saver running: the exit code of each, nothing changed in the prefix, and the message box
+                           that says which (read with tesseract); UpgradeAndDowngrade reads the downgrade's too
 
 Registered in check_packages.py by windows_installer_cases(options).
 """
@@ -171,6 +172,42 @@ class PrefixCase(unittest.TestCase):
         key = f"HKLM\\Software\\{self.ENTRY_VIEW}{UNINSTALL_PATH}\\Lumiflare"
         registry = {name.lower(): values for name, values in self.prefix.registry().items()}
         return {name: decode_reg_data(data) for name, data in registry.get(key.lower(), {}).items()}
+
+    def message_of(self, *command, pages=0, answer="Return", command_prefix=(), version=None):
+        """Runs `command` (the installer of `version`, default this one, with its windows), passes `pages` pages with
+        Return, reads the message box
+        that shows then (the text of every visible set-up window, read with tesseract) and answers it with the key
+        `answer`; (exit code, the text in one line)."""
+        artefacts = os.path.join(options.artefacts, "messages")
+        os.makedirs(artefacts, exist_ok=True)
+        program = self.prefix.start(*command, log=os.path.join(artefacts, "setup.log"), command_prefix=command_prefix)
+        title = f"Lumiflare {version or project_version()} Setup"
+        try:
+            for _ in range(pages + 1):
+                self.assertTrue(wait_until(lambda: self.window_named(title), 30), "no set-up window")
+                time.sleep(2.0)  # the page (or the box) drawn
+                if _ < pages:
+                    subprocess.run(["xdotool", "key", "Return"], env=self.prefix.env, check=True, timeout=20)
+            text = " ".join(self.window_text(window, artefacts) for window in self.window_named(title))
+            subprocess.run(["xdotool", "key", answer], env=self.prefix.env, check=True, timeout=20)
+            return program.wait(timeout=60), " ".join(text.split())
+        finally:
+            if program.poll() is None:
+                program.kill()
+                program.wait(timeout=30)
+
+    def window_named(self, name):
+        completed = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(name)}"],
+                                   env=self.prefix.env, capture_output=True, text=True, timeout=20)
+        return completed.stdout.split()
+
+    def window_text(self, window, artefacts):
+        shot = os.path.join(artefacts, f"window-{window}.png")
+        subprocess.run(["import", "-window", window, shot], env=self.prefix.env, check=True, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Grey and three times the size: tesseract reads the dialog font reliably so.
+        subprocess.run(["convert", shot, "-colorspace", "Gray", "-resize", "300%", shot], check=True, timeout=30)
+        return subprocess.run(["tesseract", shot, "-"], capture_output=True, text=True, timeout=60).stdout
 
     def assertUnchanged(self, before, what):
         self.assertEqual(snapshot_difference(before, self.prefix.snapshot()), [], f"{what} changed the prefix")
@@ -428,11 +465,6 @@ class CurrentSaverSetting(PrefixCase):
         self.uninstall_as_listed()
         self.assertSetting(None, "0", "after the uninstall")
 
-    def window_named(self, name):
-        completed = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(name)}"],
-                                   env=self.prefix.env, capture_output=True, text=True, timeout=20)
-        return completed.stdout.split()
-
 
 class UpgradeAndDowngrade(PrefixCase):
     """An older release (the same script at 0.9.0, its saver a different file) installed first, then this one, then
@@ -476,6 +508,14 @@ class UpgradeAndDowngrade(PrefixCase):
         self.assertEqual(self.install(setup=self.older), EXIT_NEWER_INSTALLED)
         self.assertUnchanged(before, "the refused downgrade")
         self.assertEqual(list(self.entries().values()), [project_version()])
+
+    def test_3_older_says_why_it_changes_nothing(self):
+        before = self.prefix.snapshot()
+        code, text = self.message_of(windows_path(self.older), version=self.OLDER)
+        self.assertEqual(code, EXIT_NEWER_INSTALLED)
+        self.assertIn(f"Lumiflare {project_version()} is installed, newer than this set-up's {self.OLDER}", text)
+        self.assertIn("Nothing was changed.", text)
+        self.assertUnchanged(before, "the refused downgrade with its window")
 
 
 class RefusedRuns(PrefixCase):
@@ -543,3 +583,36 @@ class RefusedRuns(PrefixCase):
             saver.wait(timeout=30)
             self.prefix.stop_programs()
         self.assertUnchanged(before, "the refused runs")
+
+    def test_4_each_says_what_is_wrong(self):
+        self.assertEqual(self.install(), 0)
+        setup = windows_path(self.setup)
+        saver = None
+        # (what, the command, its command prefix, the pages before the check (the section's checks follow the
+        # licence), the key that answers the box, the exit code, words of the message). The last runs with the saver.
+        cases = [
+            ("no administrator rights", (self.runner, "--limited", setup), (), 0, "Return", EXIT_NOT_ADMIN,
+             "Lumiflare needs administrator rights"),
+            ("System32 read-only", (setup,), self.read_only(SYSTEM32), 2, "Return", EXIT_CANNOT_WRITE,
+             "lumiflare.scr cannot be written"),
+            ("the saver running", (setup,), (), 2, "Escape", EXIT_IN_USE,
+             "lumiflare.scr is in use: the screen saver is running"),
+        ]
+        try:
+            for index, (what, command, command_prefix, pages, answer, code, words) in enumerate(cases):
+                with self.subTest(what):
+                    if index == len(cases) - 1:
+                        # The test window: the keys that pass the pages would end the full-screen saver.
+                        saver = self.prefix.start(SYSTEM32 + r"\lumiflare.scr", "/t",
+                                                  log=os.path.join(options.artefacts, "saver-message.log"))
+                        time.sleep(3)
+                    result, text = self.message_of(*command, pages=pages, answer=answer,
+                                                   command_prefix=command_prefix)
+                    note(f"installer message, {what}: {text}")
+                    self.assertEqual(result, code)
+                    self.assertIn(words, text)
+        finally:
+            if saver is not None:
+                saver.kill()
+                saver.wait(timeout=30)
+            self.prefix.stop_programs()

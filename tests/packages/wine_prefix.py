@@ -33,6 +33,7 @@ class WinePrefix:
 
     def __init__(self, path, arch="win32", screen=(1024, 768)):
         self.path, self.arch = path, arch
+        self.command_prefix = ()  # that of the programs last started (leave_namespace_to)
         shutil.rmtree(path, ignore_errors=True)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         self.xvfb, self.display = start_xvfb((screen,), False)
@@ -66,6 +67,7 @@ class WinePrefix:
         """Runs `wine command...` to its end and, with wait_all, to the end of every process of the prefix
         (wineserver -w: an NSIS uninstaller goes on in a copy of itself); (exit code, output)."""
         script = 'wine "$@"; code=$?; wineserver -w; exit $code' if wait_all else 'exec wine "$@"'
+        self.leave_namespace_to(command_prefix)
         with tempfile.TemporaryFile() as output:
             # Output to a file: Wine's helper processes inherit it and outlive the program.
             started = subprocess.run([*command_prefix, "sh", "-c", script, "sh", *command], env=self.env, stdin=subprocess.DEVNULL, stdout=output,
@@ -79,11 +81,20 @@ class WinePrefix:
             raise AssertionError(f"wine {' '.join(command)} exited {code}:\n{output}")
         return output
 
-    def start(self, *command, log):
+    def start(self, *command, log, command_prefix=()):
         """Starts `wine command...` and returns the process (the caller ends it)."""
+        self.leave_namespace_to(command_prefix)
         with open(log, "ab") as output:
-            return subprocess.Popen(["wine", *command], env=self.env, stdin=subprocess.DEVNULL, stdout=output,
+            return subprocess.Popen([*command_prefix, "wine", *command], env=self.env, stdin=subprocess.DEVNULL, stdout=output,
                                     stderr=subprocess.STDOUT)
+
+    def leave_namespace_to(self, command_prefix):
+        """Before a run under another command prefix than the last (a mount namespace of its own, or none again): the
+        wineserver does the file work of every program of the prefix, in the namespace it was started in, so the
+        prefix's programs end first."""
+        if tuple(command_prefix) != self.command_prefix:
+            self.stop_programs()
+            self.command_prefix = tuple(command_prefix)
 
     def set_value(self, key, name, kind, data):
         self.wine("reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
