@@ -13,13 +13,15 @@
                                    version.
   lumiflare-<version>-web.zip      exactly index.html, lumiflare.js, lumiflare.wasm and LICENSE.txt; unpacked and
                                    served as a static host would, the page draws its seeded frames in Chromium.
+  lumiflare-<version>-setup.exe    the Windows installer under Wine: windows_installer_checks.py.
 
 The modules named in CHECK_MODULES add their TestCase classes (linux_listing_checks.py: the saver lists).
 Installing needs root (or sudo without a password); without either those cases are skipped with a message.
 Prints one line per case and closes with "packages: N passed, N failed, N skipped"; exits 1 on a failure.
 
-  check_packages.py [--packages DIR] [--native-build DIR] [--windows-build DIR] [--artefacts DIR] [--only CLASS]...
-  (--only: run just the TestCase classes named, e.g. --only ListingFiles --only XScreenSaverListing)
+  check_packages.py [--packages DIR] [--native-build DIR] [--windows-build DIR] [--artefacts DIR] [--only NAME]...
+
+--only NAME (repeatable) runs just the cases whose id (module.Class.test_name) contains NAME.
 """
 import argparse
 import contextlib
@@ -43,6 +45,7 @@ import zipfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from harness import Picture, start_xvfb, wait_until  # noqa: E402
+from windows_installer_checks import windows_installer_cases  # noqa: E402
 
 PACKAGE = "lumiflare"
 HACK = "/usr/libexec/xscreensaver/lumiflare"
@@ -584,24 +587,24 @@ def main():
     parser.add_argument("--native-build", default=os.path.join(ROOT, "build", "native"))
     parser.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows"))
     parser.add_argument("--artefacts", default=os.path.join(ROOT, "build", "packages-check"))
-    parser.add_argument("--only", action="append", metavar="CLASS", help="run only this TestCase class (repeatable)")
+    parser.add_argument("--only", action="append", metavar="NAME", help="run only the cases whose id contains NAME")
     parser.parse_args(namespace=options)
     shutil.rmtree(options.artefacts, ignore_errors=True)
     # The check modules import this file's helpers as check_packages; run as a script, it is __main__.
     sys.modules.setdefault("check_packages", sys.modules[__name__])
-    cases = [DebianPackage, InstalledPackage, WindowsArchive, WebArchive]
+    cases = [DebianPackage, InstalledPackage, WindowsArchive, WebArchive, *windows_installer_cases(options)]
     for name in CHECK_MODULES:
         module = importlib.import_module(name)
         cases += [value for value in vars(module).values() if isinstance(value, type)
                   and issubclass(value, unittest.TestCase) and value.__module__ == name]
-    unknown = set(options.only or ()) - {case.__name__ for case in cases}
-    if unknown:
-        parser.error(f"no such class: {', '.join(sorted(unknown))}")
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
-    for case in cases:
-        if not options.only or case.__name__ in options.only:
-            suite.addTests(loader.loadTestsFromTestCase(case))
+    tests = [test for case in cases for test in loader.loadTestsFromTestCase(case)
+             if not options.only or any(name in test.id() for name in options.only)]
+    unmatched = [name for name in options.only or () if not any(name in test.id() for test in tests)]
+    if unmatched:
+        parser.error(f"no case matches: {', '.join(unmatched)}")
+    suite.addTests(tests)
     result = unittest.TextTestRunner(resultclass=CountingResult, verbosity=2, stream=sys.stdout).run(suite)
     failed = len(result.failures) + len(result.errors)
     print(f"packages: {getattr(result, 'passed', 0)} passed, {failed} failed, {len(result.skipped)} skipped")
