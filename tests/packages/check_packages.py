@@ -490,8 +490,10 @@ class WindowsArchive(unittest.TestCase):
                          "LICENSE.txt is the licence with Windows line ends")
         readme = self.members["README.txt"].decode("ascii")
         self.assertNotIn("\n", readme.replace("\r\n", ""), "README.txt has Windows line ends")
+        # One text for the archive and the installed copy: it tells both ways of installing and of removing.
         for words in ("Install", "Test", "Preview", "LICENSE.txt", project_version(),
-                      "Lumiflare Screensaver (Demo Version)"):
+                      "Lumiflare Screensaver (Demo Version)", f"lumiflare-{project_version()}-setup.exe",
+                      "Apps & features"):
             self.assertIn(words, readme)
 
     def test_saver_s_manifest_names_this_version(self):
