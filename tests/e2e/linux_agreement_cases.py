@@ -7,16 +7,18 @@ Linux frame is `lumiflare --root --seed 20261218 --frames 240 --screenshot` on a
 The measure. Both frames are averaged over cells of 16 x 16 pixels (a 32 x 24 grid; the average is the blur that
 makes the sprites' rasterisation, which differs between the two drivers, not matter). With the horizon two thirds
 down the picture (grid row 16):
-  - the water (grid rows 17 to 23): the band's mean colour agrees within BAND_TOLERANCE levels in each channel, and
-    at least CELL_SHARE of its cells agree within CELL_TOLERANCE: the same lit floor, the same waves and reflections;
-  - the sparks (grid rows 0 to 14): the cells' brightness (r + g + b) correlates, Pearson's r >= SPARK_CORRELATION,
-    and the sky's total brightness agrees within a factor SPARK_RATIO: the bursts stand in the same places, about
+  - the water (grid rows 17 to 23): the band's mean colour agrees within BOUNDS.band levels in each channel, and at
+    least BOUNDS.cell_share of its cells agree within BOUNDS.cell_tolerance: the same lit floor, the same waves and
+    reflections;
+  - the sparks (grid rows 0 to 14): the cells' brightness (r + g + b) correlates, Pearson's r >= BOUNDS.correlation,
+    and the sky's total brightness agrees within a factor BOUNDS.ratio: the bursts stand in the same places, about
     as bright. A different seed or a mirrored frame gives r near 0 (tested below on the Windows frame itself);
   - and pixel by pixel: at most PIXEL_SHARE of the pixels differ by more than PIXEL_TOLERANCE levels in a channel
     (both builds draw with Direct3D's pixel centres and llvmpipe rasterises both).
 
 Runs in the Windows configuration (cmake/windows/linux_agreement.cmake), which passes the native build's hack and the
 Windows frame in LUMIFLARE_LINUX_HACK and LUMIFLARE_WINDOWS_SCENE_FRAME."""
+import collections
 import os
 import subprocess
 import sys
@@ -32,11 +34,8 @@ SKY_ROWS = range(0, 15)
 WATER_ROWS = range(17, 24)
 # Measured here (llvmpipe under both): band 0.1 levels apart, every cell within the tolerance, r = 0.997, ratio 1.00;
 # the mirrored frame: r = 0.17 and half the water cells. The bounds leave room for another GL driver.
-BAND_TOLERANCE = 8
-CELL_TOLERANCE = 20
-CELL_SHARE = 0.95
-SPARK_CORRELATION = 0.85
-SPARK_RATIO = 1.3
+Bounds = collections.namedtuple("Bounds", "band cell_tolerance cell_share correlation ratio")
+BOUNDS = Bounds(band=8, cell_tolerance=20, cell_share=0.95, correlation=0.85, ratio=1.3)
 # Pixel by pixel, measured here: 0.007% of the pixels beyond 24 levels; 1.8% with the picture half a pixel off.
 PIXEL_TOLERANCE = 24
 PIXEL_SHARE = 0.005
@@ -73,7 +72,7 @@ def band_mean(grid, rows):
     return tuple(sum(p[k] for p in pixels) / len(pixels) for k in range(3))
 
 
-def compare(windows, linux, cell_tolerance=CELL_TOLERANCE):
+def compare(windows, linux, cell_tolerance=BOUNDS.cell_tolerance):
     """The measure's figures for two GRID pictures: a dict."""
     water_w, water_l = band_mean(windows, WATER_ROWS), band_mean(linux, WATER_ROWS)
     agreeing = [max(abs(a - b) for a, b in zip(windows.pixel(x, y), linux.pixel(x, y))) <= cell_tolerance
@@ -89,10 +88,28 @@ def compare(windows, linux, cell_tolerance=CELL_TOLERANCE):
     }
 
 
-def agrees(figures):
-    return (figures["water_band_difference"] <= BAND_TOLERANCE and figures["water_cells_agreeing"] >= CELL_SHARE
-            and figures["spark_correlation"] >= SPARK_CORRELATION
-            and 1 / SPARK_RATIO <= figures["spark_ratio"] <= SPARK_RATIO)
+def failed_bounds(figures, bounds=BOUNDS, first="the first frame", second="the second frame"):
+    """What of compare()'s figures (made with bounds.cell_tolerance) lies outside the bounds, one text each."""
+    tests = (
+        (figures["water_band_difference"] <= bounds.band,
+         f"the water band differs: {first} {figures['water_windows']}, {second} {figures['water_linux']}"),
+        (figures["water_cells_agreeing"] >= bounds.cell_share,
+         f"only {figures['water_cells_agreeing']:.2f} of the water cells agree within {bounds.cell_tolerance} levels"),
+        (figures["spark_correlation"] >= bounds.correlation,
+         f"the sparks stand elsewhere: correlation {figures['spark_correlation']:.2f} of the sky cells' brightness"),
+        (1 / bounds.ratio <= figures["spark_ratio"] <= bounds.ratio,
+         f"the sky of {second} is {figures['spark_ratio']:.2f} times as bright as that of {first}"),
+    )
+    return [text for passed, text in tests if not passed]
+
+
+def agrees(figures, bounds=BOUNDS):
+    return not failed_bounds(figures, bounds)
+
+
+def check_agreement(figures, bounds=BOUNDS, first="the first frame", second="the second frame"):
+    for text in failed_bounds(figures, bounds, first, second):
+        check(False, text)
 
 
 def windows_frame():
@@ -116,14 +133,7 @@ def linux_and_windows_frames_show_the_same_scene(session):
     figures = compare(cells(windows_path), cells(linux_path))
     figures["pixels_differing"] = linux.differing_fraction(Picture.load(windows_path), PIXEL_TOLERANCE)
     session.note(f"Linux against Windows: {figures}")
-    check(figures["water_band_difference"] <= BAND_TOLERANCE,
-          f"the water band differs: Windows {figures['water_windows']}, Linux {figures['water_linux']}")
-    check(figures["water_cells_agreeing"] >= CELL_SHARE,
-          f"only {figures['water_cells_agreeing']:.2f} of the water cells agree within {CELL_TOLERANCE} levels")
-    check(figures["spark_correlation"] >= SPARK_CORRELATION,
-          f"the sparks stand elsewhere: correlation {figures['spark_correlation']:.2f} of the sky cells' brightness")
-    check(1 / SPARK_RATIO <= figures["spark_ratio"] <= SPARK_RATIO,
-          f"the sky is {figures['spark_ratio']:.2f} times as bright on Linux")
+    check_agreement(figures, BOUNDS, "the Windows frame", "the Linux frame")
     check(figures["pixels_differing"] <= PIXEL_SHARE,
           f"{figures['pixels_differing']:.4f} of the pixels differ by more than {PIXEL_TOLERANCE} levels")
 
@@ -139,7 +149,7 @@ def the_measure_tells_a_mirrored_scene_apart(session):
     session.note(f"itself: {itself}; mirrored: {mirror}")
     check(agrees(itself), f"the frame does not agree with itself: {itself}")
     check(not agrees(mirror), f"the measure takes the mirrored frame for the same scene: {mirror}")
-    check(mirror["spark_correlation"] < SPARK_CORRELATION, f"the mirrored sparks correlate: {mirror}")
+    check(mirror["spark_correlation"] < BOUNDS.correlation, f"the mirrored sparks correlate: {mirror}")
 
 
 if __name__ == "__main__":

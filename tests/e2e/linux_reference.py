@@ -21,7 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import Picture, case, check, register_case, run_cases  # noqa: E402
-from linux_agreement_cases import FRAMES, GRID, SEED, cells, compare  # noqa: E402
+from linux_agreement_cases import FRAMES, GRID, SEED, Bounds, cells, check_agreement, compare  # noqa: E402
 from linux_session import LABEL, LinuxSession  # noqa: E402
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
@@ -32,11 +32,7 @@ FRAME_SIZES = ((512, 384), (1024, 768), (1920, 1080))
 # 0.03 levels apart, every water cell within 2 levels, r = 1.000, ratio 0.999. The wrong frames: a water blend
 # factor One -> SrcAlpha 0.77 of the cells within 4 levels; the cube faces the other way up 0.82; the eye depth for
 # the sprites' eye distance 0.90, r = 0.985, ratio 1.39; a frame step of 1/50 s 0.75, r = -0.03.
-BAND_TOLERANCE = 1.0
-CELL_TOLERANCE = 4
-CELL_SHARE = 0.95
-SPARK_CORRELATION = 0.99
-SPARK_RATIO = 1.1
+BOUNDS = Bounds(band=1.0, cell_tolerance=4, cell_share=0.95, correlation=0.99, ratio=1.1)
 PIXEL_LEVELS = 1  # the most any channel of any pixel may differ from the stored frame
 STATS_SIZE = (704, 452)  # neither the default window nor a common mode: a size taken from elsewhere shows
 
@@ -61,16 +57,9 @@ def seeded_frame(session, name, *options, frames=FRAMES):
 
 @case(timeout=120, label=LABEL, screens=(SIGNATURE_SIZE,))
 def the_seeded_frame_matches_its_stored_signature(session):
-    figures = compare(stored_signature(), cells(seeded_frame(session, "seeded_frame.png")), CELL_TOLERANCE)
+    figures = compare(stored_signature(), cells(seeded_frame(session, "seeded_frame.png")), BOUNDS.cell_tolerance)
     session.note(f"against the stored signature: {figures}")
-    check(figures["water_band_difference"] <= BAND_TOLERANCE,
-          f"the water band differs: stored {figures['water_windows']}, drawn {figures['water_linux']}")
-    check(figures["water_cells_agreeing"] >= CELL_SHARE,
-          f"only {figures['water_cells_agreeing']:.2f} of the water cells agree within {CELL_TOLERANCE} levels")
-    check(figures["spark_correlation"] >= SPARK_CORRELATION,
-          f"the sparks stand elsewhere: correlation {figures['spark_correlation']:.2f} of the sky cells' brightness")
-    check(1 / SPARK_RATIO <= figures["spark_ratio"] <= SPARK_RATIO,
-          f"the sky is {figures['spark_ratio']:.2f} times as bright as stored")
+    check_agreement(figures, BOUNDS, "the stored signature", "the frame drawn")
 
 
 def largest_differences(drawn, stored):
