@@ -161,30 +161,29 @@ def make_destroyed_case(kind):
     return run
 
 
-def make_unmapped_case(kind):
+def make_hidden_case(kind, hide, show, hidden, shown):
+    """The hack on a host that hide(session, host) takes out of sight and show(session, host, token) brings back."""
     def run(session):
         host = session.open_window(320, 240, kind)
         hack = session.start_hack("--window-id", str(host.id), env=session.counting_frames())
-        display_picture(session, host.rect, "mapped")
-        check(wait_until(session.frames_put, 5), "no frames counted while the window is mapped")
-        host.unmap()
-        expect_no_frames_drawn(session, hack, "unmapped")
-        host.map()
-        expect_frames_again(session, host, "mapped")
+        display_picture(session, host.rect, shown)
+        check(wait_until(session.frames_put, 5), f"no frames counted while the window is {shown}")
+        token = hide(session, host)
+        expect_no_frames_drawn(session, hack, hidden)
+        show(session, host, token)
+        expect_frames_again(session, host, shown)
     return run
+
+
+def make_unmapped_case(kind):
+    return make_hidden_case(kind, lambda session, host: host.unmap(), lambda session, host, _: host.map(),
+                            "unmapped", "mapped")
 
 
 def make_covered_case(kind):
-    def run(session):
-        host = session.open_window(320, 240, kind)
-        hack = session.start_hack("--window-id", str(host.id), env=session.counting_frames())
-        display_picture(session, host.rect, "uncovered")
-        check(wait_until(session.frames_put, 5), "no frames counted while the window can be seen")
-        cover = session.open_window(400, 300)  # mapped raised over the whole host
-        expect_no_frames_drawn(session, hack, "fully covered")
-        cover.destroy()
-        expect_frames_again(session, host, "uncovered")
-    return run
+    # The cover is mapped raised over the whole host.
+    return make_hidden_case(kind, lambda session, host: session.open_window(400, 300),
+                            lambda session, host, cover: cover.destroy(), "fully covered", "uncovered")
 
 
 def expect_no_frames_drawn(session, hack, state):
