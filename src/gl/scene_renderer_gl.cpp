@@ -167,6 +167,10 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
   // Only the programs this show draws with: none for a flat sky (a clear draws it), the overlay's only when it is
   // shown. Each program compiled costs time and memory.
+  const std::string waterFragment =
+      WaterFragmentSource(fusedPasses.source.constant, fusedPasses.source.perAlpha, fusedPasses.destination.constant,
+                          fusedPasses.destination.perAlpha);
+  const ShaderSource waterShader = {"water", kWaterVertexSource, waterFragment.c_str()};
   const struct {
     bool needed;
     const ShaderSource& source;
@@ -175,7 +179,7 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
     GLint unit;
   } kPrograms[] = {
       {!skyIsFlat, kSkyShader, &skyProgram, "faceTexture", 0},
-      {true, kWaterShader, &waterProgram, "floorTexture", kFloorTextureUnit},
+      {true, waterShader, &waterProgram, "floorTexture", kFloorTextureUnit},
       {true, kSpriteShader, &spriteProgram, "flareTexture", 0},
       {withOverlay, kTextShader, &textProgram, "glyphTexture", 0},
   };
@@ -187,15 +191,13 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
     glUniform1i(glGetUniformLocation(*entry.program, entry.sampler), entry.unit);
   }
   if (skyProgram != 0) uniforms.skyViewProjection = glGetUniformLocation(skyProgram, "viewProjection");
-  // The water: the constants of the light and the material, and the reflection pass's blend factors.
+  // The water: the constants of the light and the material.
   glUseProgram(waterProgram);
   glUniform3fv(glGetUniformLocation(waterProgram, "lightDiffuse"), 1, kLightDiffuse);
   glUniform3fv(glGetUniformLocation(waterProgram, "lightSpecular"), 1, kLightSpecular);
   glUniform3fv(glGetUniformLocation(waterProgram, "materialSpecular"), 1, kMaterialSpecular);
   glUniform1f(glGetUniformLocation(waterProgram, "materialPower"), kMaterialPower);
   glUniform1i(glGetUniformLocation(waterProgram, "reflectionCube"), 0);
-  glUniform4f(glGetUniformLocation(waterProgram, "blendFactors"), fusedPasses.source.constant,
-              fusedPasses.source.perAlpha, fusedPasses.destination.constant, fusedPasses.destination.perAlpha);
   uniforms.waterWorldView = glGetUniformLocation(waterProgram, "worldView");
   uniforms.waterProjection = glGetUniformLocation(waterProgram, "projection");
   uniforms.waterFloorTransform = glGetUniformLocation(waterProgram, "floorTransform");

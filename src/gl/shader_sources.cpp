@@ -1,6 +1,7 @@
 // The renderer's GLSL programs.
 #include "gl/shader_sources.h"
 
+#include <cstdio>
 #include <string>
 
 const ShaderSource kSkyShader = {
@@ -74,21 +75,22 @@ uniform mat4 floorTransform;  // matDD; two coordinates enter as (u, v, 1, 0)
 out vec2 floorCoord;
 )";
 
+// The reflection pass's blend factors come before this text as constants (see WaterFragmentSource), so that the
+// compiler folds them.
 const char kWaterFragment[] = R"(in vec2 floorCoord;
 uniform sampler2D floorTexture;
-// The reflection pass's blend factors, each a constant plus a multiple of its alpha: source, then destination.
-uniform vec4 blendFactors;
-// An 8-bit blend unit's product: the levels a x b / 255, rounded.
-vec3 Scaled(vec3 levels, float factorLevels) { return floor(levels * factorLevels / 255.0 + 0.5); }
 void main() {
-  // The floor pass's colour as the 8-bit frame holds it, then the reflection pass blended over it in 8-bit levels.
-  vec3 floorLevels = floor(texture(floorTexture, floorCoord).rgb * 255.0 + 0.5);
+  // The floor pass's colour as the 8-bit frame holds it, then the reflection pass blended over it in 8-bit levels:
+  // each product a x b / 255 (levels) rounded, the sum clamped at 255. A floor texel reads as its level / 255, so
+  // its product is texel x factor; the source's is its levels x (factor / 255). Both are whole levels over 255,
+  // never within 1/510 of a half, far beyond the float error: they round as the levels' products do.
+  vec3 floorShare = texture(floorTexture, floorCoord).rgb;
   vec4 reflected = ReflectionColour();
   vec3 sourceLevels = floor(reflected.rgb * 255.0 + 0.5);
   float alphaLevels = floor(reflected.a * 255.0 + 0.5);
-  float sourceFactor = blendFactors.x * 255.0 + blendFactors.y * alphaLevels;
-  float destinationFactor = blendFactors.z * 255.0 + blendFactors.w * alphaLevels;
-  vec3 levels = min(Scaled(sourceLevels, sourceFactor) + Scaled(floorLevels, destinationFactor), 255.0);
+  float sourceShare = kBlendFactors.x + kBlendFactors.y * alphaLevels / 255.0;
+  float destinationFactor = kBlendFactors.z * 255.0 + kBlendFactors.w * alphaLevels;
+  vec3 levels = min(floor(sourceLevels * sourceShare + 0.5) + floor(floorShare * destinationFactor + 0.5), 255.0);
   colour = vec4(levels / 255.0, 1.0);
 }
 )";
@@ -97,11 +99,21 @@ void main() {
 const std::string kWaterVertex = std::string(kReflectionVertexDeclarations) + kWaterVertexDeclarations +
                                  "void main() {\n" + kReflectionVertexBody +
                                  "  floorCoord = (floorTransform * vec4(uv, 1.0, 0.0)).xy;\n}\n";
-const std::string kWaterFragmentSource = std::string(kReflectionFragmentDeclarations) + kWaterFragment;
 
 }  // namespace
 
-const ShaderSource kWaterShader = {"water", kWaterVertex.c_str(), kWaterFragmentSource.c_str()};
+const char* const kWaterVertexSource = kWaterVertex.c_str();
+
+std::string WaterFragmentSource(float sourceConstant, float sourcePerAlpha, float destinationConstant,
+                                float destinationPerAlpha) {
+  // Nine significant digits give back every float exactly; a whole number prints without a point, which a vec4
+  // constructor takes in both GLSL dialects.
+  char factors[160];
+  std::snprintf(factors, sizeof factors, "const vec4 kBlendFactors = vec4(%.9g, %.9g, %.9g, %.9g);\n",
+                static_cast<double>(sourceConstant), static_cast<double>(sourcePerAlpha),
+                static_cast<double>(destinationConstant), static_cast<double>(destinationPerAlpha));
+  return std::string(factors) + kReflectionFragmentDeclarations + kWaterFragment;
+}
 
 const ShaderSource kSpriteShader = {
     "sparks",

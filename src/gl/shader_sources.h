@@ -4,6 +4,8 @@
 // M * v applies them.
 #pragma once
 
+#include <string>
+
 struct ShaderSource {
   const char* name;
   const char* vertex;
@@ -16,8 +18,11 @@ extern const ShaderSource kSkyShader;
 // matDD, opaque, in 8-bit levels. The second: per-vertex lighting with the light and material (camera space, local
 // viewer), the cube looked up with the camera-space reflection vector through matBK, colour = cube x alpha + lit
 // diffuse x (1 - alpha) + specular, alpha = the vertex alpha, blended over the first in the program as the frame's
-// blend would (factors in the uniform blendFactors). Opaque.
-extern const ShaderSource kWaterShader;
+// blend would. Opaque. The fragment text holds the blend factors (each a constant plus a multiple of the source
+// alpha: source, then destination) as constants, which the compiler folds into the per-pixel arithmetic.
+extern const char* const kWaterVertexSource;
+std::string WaterFragmentSource(float sourceConstant, float sourcePerAlpha, float destinationConstant,
+                                float destinationPerAlpha);
 // The sparks: point sprites scaled with the eye distance, texture colour x particle colour, the particle's alpha;
 // each drawn over only the middle of its sprite that its colour and alpha let add to the frame.
 extern const ShaderSource kSpriteShader;
