@@ -1,4 +1,5 @@
 // The entry of the Linux program: reads the command line and runs the show.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,9 @@
 
 int main(int argc, char** argv) {
   InstallStopSignals();  // first: a signal at any moment of the start-up ends the show cleanly
+  // A write to a connection the X server has closed raises SIGPIPE, which would end the hack by the signal before
+  // Xlib sees the lost connection; ignored, the write fails, and Xlib's handler reports it (exit 1, with a message).
+  std::signal(SIGPIPE, SIG_IGN);
   ShowOptions options;
   std::string error;
   switch (ParseShowOptions(argc, argv, &options, &error)) {

@@ -354,14 +354,19 @@ def client_message_other_than_wm_protocols_does_not_close(session):
 STOP_SIGNALS = {signal.SIGHUP, signal.SIGINT, signal.SIGTERM}
 
 
-def catches_stop_signals(pid):
-    """Whether the process has handlers for SIGHUP, SIGINT and SIGTERM (its SigCgt mask in /proc)."""
+def signal_mask(pid, name):
+    """A signal mask of the process from /proc (SigCgt: caught, SigIgn: ignored) as a set of numbers; empty if gone."""
     try:
         with open(f"/proc/{pid}/status") as stream:
-            caught = int(re.search(r"^SigCgt:\s*([0-9a-f]+)", stream.read(), re.MULTILINE).group(1), 16)
+            mask = int(re.search(rf"^{name}:\s*([0-9a-f]+)", stream.read(), re.MULTILINE).group(1), 16)
     except (OSError, AttributeError):
-        return False
-    return all(caught >> (number - 1) & 1 for number in STOP_SIGNALS)
+        return set()
+    return {number for number in range(1, 65) if mask >> (number - 1) & 1}
+
+
+def catches_stop_signals(pid):
+    """Whether the process has handlers for SIGHUP, SIGINT and SIGTERM."""
+    return STOP_SIGNALS <= signal_mask(pid, "SigCgt")
 
 
 def make_early_signal_case(number):
@@ -385,6 +390,8 @@ def dead_x_server_ends_the_hack_at_once_with_a_message(session):
     host = session.open_window(320, 240)
     hack = session.start_hack("--window-id", str(host.id), "--delay", "7000000")
     display_picture(session, host.rect, "before-the-server-dies")
+    # A write to the dead server's connection would otherwise end it by SIGPIPE (seen once in 30 early deaths).
+    check(signal.SIGPIPE in signal_mask(hack.pid, "SigIgn"), "the hack does not ignore SIGPIPE")
     session.xvfb.kill()
     started = time.monotonic()
     code = session.wait_exit(hack, 5)
