@@ -19,6 +19,7 @@
 #include "gl/gl_api.h"
 #include "gl/gl_frame_hooks.h"
 #include "gl/scene_renderer.h"
+#include "scene/reproducible_frames.h"
 #include "scene/show_scene.h"
 #include "shell/frame_timer.h"
 #include "web/page_options.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr char kCanvas[] = "#canvas";
-constexpr float kReproducibleFrameSeconds = 1.0f / 60.0f;  // every frame of frames=N
 
 // The frame timer's clock: performance.now() in microseconds (it has at best microsecond resolution), and its
 // milliseconds for the wave pattern's tick count.
@@ -132,7 +132,7 @@ EM_BOOL OnAnimationFrame(double, void*) {
                             ? kReproducibleFrameSeconds
                             : static_cast<float>(RunTimerCommand(page->timer, kPageClock, TIMER_READ_ELAPSED));
   // The wave pattern reads the tick count: simulated time for reproducible frames, the clock otherwise.
-  SetTickMilliseconds(reproducible ? static_cast<std::uint32_t>(page->framesDrawn * 1000ull / 60) : Milliseconds());
+  SetTickMilliseconds(reproducible ? ReproducibleTickMilliseconds(page->framesDrawn) : Milliseconds());
   FollowCanvasSize();
   page->scene.Update(elapsed, *page->hooks);
   page->renderer->DrawMainView(page->scene);

@@ -13,6 +13,7 @@
 #include "gl/gl_frame_hooks.h"
 #include "gl/png_file.h"
 #include "gl/scene_renderer.h"
+#include "scene/reproducible_frames.h"
 #include "scene/show_scene.h"
 #include "shell/frame_timer.h"
 #include "x11/monotonic_clock.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr float kReproducibleFrameSeconds = 1.0f / 60.0f;  // every frame of --frames
 constexpr std::uint32_t kHiddenWaitMicroseconds = 100000;  // between looks while the window cannot be seen
 constexpr std::uint32_t kMapWaitMicroseconds = 2000000;    // --frames: at most this long for our window to show
 
@@ -76,7 +76,7 @@ int RunShow(const ShowOptions& options) {
     const float elapsed = reproducible ? kReproducibleFrameSeconds
                                        : static_cast<float>(RunTimerCommand(timer, kMonotonicClock, TIMER_READ_ELAPSED));
     // The wave pattern reads the tick count: simulated time for reproducible frames, the clock otherwise.
-    SetTickMilliseconds(reproducible ? static_cast<std::uint32_t>(framesDrawn * 1000ull / 60) : MonotonicMilliseconds());
+    SetTickMilliseconds(reproducible ? ReproducibleTickMilliseconds(framesDrawn) : MonotonicMilliseconds());
 
     renderer.SetViewport(window.width(), window.height());
     scene.Update(elapsed, hooks);
