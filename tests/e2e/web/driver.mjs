@@ -19,7 +19,8 @@ import readline from 'node:readline';
 import puppeteer from 'puppeteer-core';
 
 const CHROMIUM = process.env.LUMIFLARE_CHROMIUM || '/usr/bin/chromium';
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 
 // The page's folder on 127.0.0.1: only its own files, with the types a browser needs to compile the wasm as it
 // streams. Counts the bytes sent (the page's transfer size).
