@@ -1,5 +1,6 @@
-// Drives the web page in Debian's Chromium, headless, with software WebGL 2 (SwiftShader), through puppeteer-core.
-// It serves the page's folder on 127.0.0.1 itself. Modes:
+// Drives the web page in Debian's Chromium, headless, with software WebGL 2 (SwiftShader), or in Debian's Firefox
+// ESR on the display in DISPLAY (over WebDriver BiDi; Firefox offers WebGL on Mesa only with a display), through
+// puppeteer-core. It serves the page's folder on 127.0.0.1 itself. Modes:
 //   node driver.mjs session DIR         JSON commands on stdin, one a line; one JSON reply a line on stdout (below)
 //   node driver.mjs serve DIR [PORT]    serves DIR and prints its address until killed (scripts/run --web)
 //   node driver.mjs shot DIR QUERY OUT.png WIDTH HEIGHT   opens the page with QUERY (frames=N: waits for its last
@@ -7,7 +8,15 @@
 //   node driver.mjs bench DIR SECONDS WIDTH HEIGHT        the page's frame rate, navigation-to-first-frame time and
 //                                       transfer size as JSON (scripts/bench)
 // Session commands ({"op": ..., ...}; the reply is {"ok": true, "value": ...} or {"ok": false, "error": ...}):
-//   open {query, width, height, dpr, webgl}   a new browser (webgl false: WebGL switched off) and the page
+//   open {query, width, height, dpr, webgl, browser, file, folder, reducedMotion, before}
+//                                             a new browser (webgl false: WebGL switched off; browser "firefox")
+//                                             and the page: served, or from the file system (file true); from
+//                                             another folder than the session's; with prefers-reduced-motion:
+//                                             reduce; with the script `before` run ahead of the page's own
+//   reload, stop_server                       the page loaded again; the server stopped (the session's last open
+//                                             serves again only through a new open)
+//   installability                            Chromium's installability errors for the page (DevTools protocol)
+//   mouse_move {x, y}, click {x, y}
 //   wait_title {text, timeout}                until document.title is text (seconds)
 //   eval {js}                                 the value of an expression in the page
 //   shot {path}                               the canvas's pixels as PNG (the visible page, clipped to the canvas)
@@ -47,7 +56,24 @@ export function serve(folder, port = 0) {
   }));
 }
 
-export async function launch({ webgl = true, extraArgs = [] } = {}) {
+const FIREFOX = process.env.LUMIFLARE_FIREFOX || '/usr/bin/firefox-esr';
+
+// Firefox ESR, on the display in DISPLAY (headless, it offers no WebGL 2 on Mesa), with a profile of its own that
+// never reaches the network (the machine has none).
+function launchFirefox() {
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: FIREFOX, headless: false, defaultViewport: null, protocolTimeout: 120000,
+    extraPrefsFirefox: {
+      'browser.shell.checkDefaultBrowser': false, 'app.update.enabled': false,
+      'network.captive-portal-service.enabled': false, 'network.connectivity-service.enabled': false,
+      'browser.startup.homepage_override.mstone': 'ignore', 'datareporting.policy.dataSubmissionEnabled': false,
+      'toolkit.telemetry.reportingpolicy.firstRun': false, 'webgl.force-enabled': true,
+    },
+  });
+}
+
+export async function launch({ webgl = true, extraArgs = [], browser = 'chrome' } = {}) {
+  if (browser === 'firefox') return launchFirefox();
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
                 '--disable-quic', '--disable-features=Translate,MediaRouter', '--hide-scrollbars'];
   if (webgl) {
@@ -66,16 +92,55 @@ class Session {
     this.messages = [];
   }
 
-  async open({ query = '', width = 1024, height = 768, dpr = 1, webgl = true }) {
+  async open({ query = '', width = 1024, height = 768, dpr = 1, webgl = true, browser = 'chrome', file = false,
+               folder = null, reducedMotion = false, before = null }) {
     await this.close();
-    this.served = this.served || await serve(this.folder);
-    this.browser = await launch({ webgl });
+    const root = path.resolve(folder || this.folder);
+    if (!file && (!this.served || this.served.folder !== root)) {
+      if (this.served) this.served.server.close();
+      this.served = await serve(root);
+      this.served.folder = root;
+    }
+    this.browser = await launch({ webgl, browser });
     this.page = (await this.browser.pages())[0] || await this.browser.newPage();
     this.messages = [];
     this.page.on('console', (message) => this.messages.push({ type: message.type(), text: message.text() }));
     this.page.on('pageerror', (error) => this.messages.push({ type: 'error', text: String(error) }));
     await this.page.setViewport({ width, height, deviceScaleFactor: dpr });
-    await this.page.goto(this.served.url + (query ? `?${query}` : ''), { waitUntil: 'load' });
+    if (reducedMotion) await this.page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    if (before) await this.page.evaluateOnNewDocument(before);
+    const address = file ? `file://${path.join(root, 'index.html')}` : this.served.url;
+    await this.page.goto(address + (query ? `?${query}` : ''), { waitUntil: 'load' });
+    return true;
+  }
+
+  async reload() {
+    await this.page.reload({ waitUntil: 'load' });
+    return true;
+  }
+
+  async stop_server() {
+    if (!this.served) return false;
+    this.served.server.closeAllConnections();
+    await new Promise((resolve) => this.served.server.close(resolve));
+    this.served = null;
+    return true;
+  }
+
+  async installability() {
+    const cdp = await this.page.createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    await cdp.detach();
+    return installabilityErrors;
+  }
+
+  async mouse_move({ x, y }) {
+    await this.page.mouse.move(x, y);
+    return true;
+  }
+
+  async click({ x, y }) {
+    await this.page.mouse.click(x, y);
     return true;
   }
 
