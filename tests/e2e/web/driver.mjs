@@ -5,8 +5,9 @@
 //   node driver.mjs serve DIR [PORT]    serves DIR and prints its address until killed (scripts/run --web)
 //   node driver.mjs shot DIR QUERY OUT.png WIDTH HEIGHT   opens the page with QUERY (frames=N: waits for its last
 //                                       frame), writes the canvas to OUT.png (scripts/run --web without a display)
-//   node driver.mjs bench DIR SECONDS WIDTH HEIGHT        the page's frame rate, navigation-to-first-frame time and
-//                                       transfer size as JSON (scripts/bench)
+//   node driver.mjs bench DIR SECONDS WIDTH HEIGHT [GL]   the page's frame rate, navigation-to-first-frame time and
+//                                       transfer size as JSON (scripts/bench); GL "llvmpipe": WebGL through ANGLE on
+//                                       Mesa's EGL (llvmpipe, the hack's rasteriser) in place of SwiftShader
 // Session commands ({"op": ..., ...}; the reply is {"ok": true, "value": ...} or {"ok": false, "error": ...}):
 //   open {query, width, height, dpr, webgl, browser, file, folder, reducedMotion, before}
 //                                             a new browser (webgl false: WebGL switched off; browser "firefox")
@@ -72,12 +73,18 @@ function launchFirefox() {
   });
 }
 
-export async function launch({ webgl = true, extraArgs = [], browser = 'chrome' } = {}) {
+// Chromium's WebGL: SwiftShader (its own software GPU), or ANGLE over Mesa's EGL, which is llvmpipe here.
+const GL_ARGS = {
+  swiftshader: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  llvmpipe: ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'],
+};
+
+export async function launch({ webgl = true, extraArgs = [], browser = 'chrome', gl = 'swiftshader' } = {}) {
   if (browser === 'firefox') return launchFirefox();
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
                 '--disable-quic', '--disable-features=Translate,MediaRouter', '--hide-scrollbars'];
   if (webgl) {
-    args.push('--use-angle=swiftshader', '--enable-unsafe-swiftshader');
+    args.push(...GL_ARGS[gl]);
   } else {
     args.push('--disable-webgl', '--disable-webgl2', '--disable-3d-apis');
   }
@@ -239,9 +246,9 @@ async function shot(folder, query, out, width, height) {
 
 // The page as it runs: frames drawn over `seconds` (the page's own counter), the time from navigation to the first
 // drawn frame, and the bytes the page's files took.
-async function bench(folder, seconds, width, height) {
+async function bench(folder, seconds, width, height, gl) {
   const served = await serve(folder);
-  const browser = await launch();
+  const browser = await launch({ gl });
   try {
     const page = (await browser.pages())[0] || await browser.newPage();
     await page.setViewport({ width, height, deviceScaleFactor: 1 });
@@ -358,7 +365,8 @@ if (mode === 'session') {
 } else if (mode === 'shot') {
   await shot(path.resolve(folder), rest[0] || '', rest[1], Number(rest[2] || 1024), Number(rest[3] || 768));
 } else if (mode === 'bench') {
-  await bench(path.resolve(folder), Number(rest[0] || 10), Number(rest[1] || 1024), Number(rest[2] || 768));
+  await bench(path.resolve(folder), Number(rest[0] || 10), Number(rest[1] || 1024), Number(rest[2] || 768),
+              rest[3] || 'swiftshader');
 } else {
   process.stderr.write('usage: driver.mjs session|serve|shot|bench DIR ...\n');
   process.exit(2);
