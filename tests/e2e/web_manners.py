@@ -4,11 +4,12 @@ system and with its program missing or broken, the drawing buffer the browser gi
 the keys and the panel, the pointer, the wake lock, the pause and reduced motion, the statistics line, offline and
 installable, and the page in Firefox ESR on the case's Xvfb (over WebDriver BiDi), agreeing with Chromium's frame."""
 import os
+import re
 import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display import Picture, case, check, check_display, display_picture, run_cases, wait_until  # noqa: E402
+from display import CaseFailure, Picture, case, check, check_display, display_picture, run_cases, wait_until  # noqa: E402
 from linux_agreement_cases import agrees, cells, compare  # noqa: E402
 from web_page import LABEL, WebSession, frames_title, whole  # noqa: E402
 
@@ -259,6 +260,57 @@ def loaded_once_the_page_runs_offline_and_is_installable(session):
     session.command("reload")
     shows_the_show(session, "offline")
     check(session.js("navigator.serviceWorker.controller !== null"), "the offline page is not the worker's")
+
+
+# A version of the page that marks itself in two of its files (the HTML and page_manners.js), with a service worker
+# of its own version: a load that mixes two versions shows one mark without the other.
+VERSION_MARKS = "[document.querySelector('meta[name=page-version]') !== null, lumiflarePage.testVersion === 2]"
+
+
+def second_version(folder):
+    index = os.path.join(folder, "index.html")
+    with open(index) as stream:
+        text = stream.read()
+    with open(index, "w") as stream:
+        stream.write(text.replace("<title>", '<meta name="page-version" content="2">\n<title>', 1))
+    with open(os.path.join(folder, "page_manners.js"), "a") as stream:
+        stream.write("lumiflarePage.testVersion = 2;\n")
+    worker = os.path.join(folder, "service_worker.js")
+    with open(worker) as stream:
+        text = stream.read()
+    with open(worker, "w") as stream:
+        stream.write(re.sub(r"const CACHE = '(lumiflare-[0-9a-f]+)'", r"const CACHE = '\1-2'", text, count=1))
+
+
+def when_loaded(session, expression, seconds=20):
+    """The expression's value once the page (reloaded, perhaps refreshed) has drawn a frame."""
+    def value():
+        try:
+            return session.js(f"lumiflarePage.framesDrawn() > 0 ? {expression} : null")
+        except CaseFailure:  # the page was navigating
+            return None
+    return wait_until(value, seconds)
+
+
+@case(timeout=180, label=LABEL)
+def a_new_version_replaces_the_old_on_the_next_load_and_never_mixes(session):
+    folder = page_copy(session, "served")
+    session.open(width=320, height=240, folder=folder)
+    check(wait_until(lambda: session.js(OFFLINE_READY), 30), "the offline copy is not made")
+    second_version(folder)
+    session.command("reload")  # answered by the old version; the new one installs meanwhile
+    marks = when_loaded(session, VERSION_MARKS)
+    session.note(f"the load after the change: marks {marks}")
+    check(marks == [False, False], f"the first load after the change is not wholly the old version: {marks}")
+    waiting = "navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)"
+    check(wait_until(lambda: session.js(waiting), 30), "the new version does not install")
+    session.command("reload")  # the next load: the new version takes over
+    marks = wait_until(lambda: (lambda m: m if m and m != [False, False] else None)(
+        when_loaded(session, VERSION_MARKS)), 20)
+    caches = when_loaded(session, "caches.keys()")
+    session.note(f"the next load: marks {marks}, caches {caches}")
+    check(marks == [True, True], f"the next load is not wholly the new version: {marks}")
+    check(caches is not None and len(caches) == 1 and caches[0].endswith("-2"), f"the caches left: {caches}")
 
 
 # Firefox ESR ---------------------------------------------------------------------------------------------------------
