@@ -95,7 +95,9 @@
     action();
   }
 
-  lumiflarePage.started = function (showStats, parameterHelp) {
+  // showStats: the statistics lines from the start; parameterHelp: the address parameters, one a line; picture: a
+  // run of a fixed number of frames (no hint over it).
+  lumiflarePage.started = function (showStats, parameterHelp, picture) {
     element('stats').hidden = !showStats;
     element('help-parameters').textContent = parameterHelp;
     document.addEventListener('keydown', onKey);
@@ -116,7 +118,7 @@
     if (window.matchMedia && matchMedia('(prefers-reduced-motion: reduce)').matches) {
       setPaused(true, 'Paused, as this system asks for reduced motion: Space or a click starts the show');
     }
-    hintOnFirstVisit();
+    if (!picture) hintOnFirstVisit();
   };
   lumiflarePage.paused = function () { return paused; };
 })();

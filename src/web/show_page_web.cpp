@@ -246,7 +246,9 @@ int main(int argc, char** argv) {
     ShowMessage("Lumiflare cannot draw with this browser's WebGL 2", error);
     return 0;
   }
-  EM_ASM({ lumiflarePage.started($0, UTF8ToString($1)); }, page->options.showStats ? 1 : 0, PageParameterHelp());
+  // A run of N frames is a picture to take: the first visit's hint stays out of it.
+  EM_ASM({ lumiflarePage.started($0, UTF8ToString($1), $2); }, page->options.showStats ? 1 : 0, PageParameterHelp(),
+         page->options.frames > 0 ? 1 : 0);
 
   RunTimerCommand(page->timer, kPageClock, TIMER_START);
   page->meter.statsLastTime = static_cast<float>(RunTimerCommand(page->timer, kPageClock, TIMER_READ_CLOCK));
