@@ -320,9 +320,17 @@ def icon_bitmap_entry(rows):
     return header + bytes(xor) + bytes(mask)
 
 
-def icon_png_entry(rows):
+def icon_png_entry(rows, up_filter=False):
+    """A PNG of RGBA rows. up_filter: each row stored as its difference from the row above (PNG's filter 2), which
+    packs the firework's smooth glow into about a third of the bytes; the .ico's entry keeps filter 0 (unchanged)."""
     size = len(rows)
-    raw = b"".join(b"\x00" + bytes(channel for pixel in row for channel in pixel) for row in rows)
+    lines = [bytes(channel for pixel in row for channel in pixel) for row in rows]
+    if up_filter:
+        previous = [bytes(len(lines[0]))] + lines[:-1]
+        raw = b"".join(b"\x02" + bytes((a - b) & 0xFF for a, b in zip(line, above))
+                       for line, above in zip(lines, previous))
+    else:
+        raw = b"".join(b"\x00" + line for line in lines)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
@@ -349,7 +357,7 @@ def write_web_icons(folder):
     os.makedirs(folder, exist_ok=True)
     for size in WEB_ICON_SIZES:
         with open(os.path.join(folder, f"icon-{size}.png"), "wb") as stream:
-            stream.write(icon_png_entry(draw_icon(size)))
+            stream.write(icon_png_entry(draw_icon(size), up_filter=True))
 
 
 def main():
