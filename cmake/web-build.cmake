@@ -33,7 +33,8 @@ lumiflare_add_e2e_cases(FILE ${CMAKE_SOURCE_DIR}/tests/e2e/web_page.py PREFIX we
                         "LUMIFLARE_E2E_BIN=${LUMIFLARE_NATIVE_BUILD_DIR}/e2e/bin")
 # The page as a screen saver in Chromium and Firefox: opened any way, its keys and manners, offline, installable.
 lumiflare_add_e2e_cases(FILE ${CMAKE_SOURCE_DIR}/tests/e2e/web_manners.py PREFIX web-e2e GROUP manners
-                        ENVIRONMENT "LUMIFLARE_WEB_PAGE=${LUMIFLARE_PAGE_DIR}" "LUMIFLARE_E2E_WORK=${CMAKE_BINARY_DIR}/e2e"
+                        ENVIRONMENT "LUMIFLARE_WEB_PAGE=${LUMIFLARE_PAGE_DIR}"
+                        "LUMIFLARE_E2E_WORK=${CMAKE_BINARY_DIR}/e2e"
                         "LUMIFLARE_LINUX_HACK=${LUMIFLARE_NATIVE_BUILD_DIR}/lumiflare"
                         "LUMIFLARE_E2E_BIN=${LUMIFLARE_NATIVE_BUILD_DIR}/e2e/bin")
 

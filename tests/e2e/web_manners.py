@@ -9,7 +9,8 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display import CaseFailure, Picture, case, check, check_display, display_picture, run_cases, wait_until  # noqa: E402
+from display import (CaseFailure, Picture, Skip, case, check, check_display, display_picture,  # noqa: E402
+                     run_cases, wait_until)
 from linux_agreement_cases import agrees, cells, compare  # noqa: E402
 from web_page import LABEL, WebSession, frames_title, whole  # noqa: E402
 
@@ -181,7 +182,8 @@ def h_shows_the_keys_panel_and_the_first_visit_hints_at_it(session):
     check(session.js(shown.format("hint")), "no hint on the first visit")
     check(wait_until(lambda: not session.js(shown.format("hint")), 15), "the hint does not go")
     check(not session.js(shown.format("help")), "the panel shows unasked")
-    for key, hide in (("h", ("key", {"key": "x"})), ("?", ("click", {"x": 20, "y": 20})), ("H", ("key", {"key": "Space"}))):
+    hiders = (("h", ("key", {"key": "x"})), ("?", ("click", {"x": 20, "y": 20})), ("H", ("key", {"key": "Space"})))
+    for key, hide in hiders:
         session.key(key)
         check(session.js(shown.format("help")), f"{key} does not show the panel")
         text = session.js("document.getElementById('help').textContent")
@@ -314,8 +316,8 @@ def a_new_version_replaces_the_old_on_the_next_load_and_never_mixes(session):
 
 
 # Firefox ESR ---------------------------------------------------------------------------------------------------------
-def firefox(session):
-    from display import Skip
+def in_firefox():
+    """The open() options of a page in Firefox ESR (the case skips where it is not installed)."""
     if not os.access(FIREFOX, os.X_OK):
         raise Skip(f"no Firefox at {FIREFOX}")
     return {"browser": "firefox"}
@@ -327,7 +329,7 @@ SEED, FRAMES, SIZE = 20261218, 120, (512, 384)
 @case(timeout=300, label=LABEL, screens=((1280, 720),))
 def firefox_draws_the_seeded_frame_of_chromium_and_follows_a_resize(session):
     chromium = session.seeded_frame(SEED, FRAMES, SIZE, "chromium")
-    session.open(f"seed={SEED}&frames={FRAMES}", *SIZE, **firefox(session))
+    session.open(f"seed={SEED}&frames={FRAMES}", *SIZE, **in_firefox())
     check(session.js("navigator.userAgent").find("Firefox") >= 0, "the browser is not Firefox")
     session.command("wait_title", text=frames_title(FRAMES), timeout=120)
     firefox_frame = session.screenshot("firefox").path
@@ -335,7 +337,7 @@ def firefox_draws_the_seeded_frame_of_chromium_and_follows_a_resize(session):
     figures["pixels_differing"] = Picture.load(firefox_frame).differing_fraction(Picture.load(chromium), 24)
     session.note(f"Firefox against Chromium: {figures}")
     check(agrees(figures), f"Firefox's seeded frame shows another scene than Chromium's: {figures}")
-    session.open(width=640, height=480, **firefox(session))
+    session.open(width=640, height=480, **in_firefox())
     shows_the_show(session, "firefox")
     session.command("resize", width=960, height=400)
     check(wait_until(lambda: session.buffer_size() == (960, 400), 10),
@@ -348,7 +350,7 @@ def firefox_draws_the_seeded_frame_of_chromium_and_follows_a_resize(session):
 
 @case(timeout=120, label=LABEL)
 def firefox_runs_the_page_from_the_file_system(session):
-    session.open(file=True, **firefox(session))
+    session.open(file=True, **in_firefox())
     shows_the_show(session, "firefox-file")
 
 
