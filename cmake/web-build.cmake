@@ -13,7 +13,7 @@ target_include_directories(lumiflare_portable PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
 include(${CMAKE_SOURCE_DIR}/cmake/embedded_resources.cmake)
 file(GLOB LUMIFLARE_WEB_GL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/gl/*.cpp)
-list(FILTER LUMIFLARE_WEB_GL_SOURCES EXCLUDE REGEX "/src/gl/(png_file|glyph_atlas)\\.cpp$")
+
 file(GLOB LUMIFLARE_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*_web.cpp)
 
 add_executable(lumiflare ${LUMIFLARE_WEB_GL_SOURCES} ${LUMIFLARE_WEB_SOURCES} ${LUMIFLARE_EMBEDDED_CPP})

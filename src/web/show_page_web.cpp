@@ -13,15 +13,15 @@
 #include <memory>
 #include <string>
 
-#include "device/device_codes.h"
-#include "device/stats_lines.h"
+#include "core/device_codes.h"
+#include "core/frame_timer.h"
+#include "core/reproducible_frames.h"
+#include "core/stats_lines.h"
 #include "fireworks/tick_source.h"
 #include "gl/gl_api.h"
 #include "gl/gl_frame_hooks.h"
 #include "gl/scene_renderer.h"
-#include "scene/reproducible_frames.h"
 #include "scene/show_scene.h"
-#include "shell/frame_timer.h"
 #include "web/page_options.h"
 
 namespace {
@@ -97,7 +97,7 @@ void FollowCanvasSize() {
 bool CreateRenderer(std::string* error) {
   page->renderer = std::make_unique<SceneRenderer>();
   // The statistics lines are HTML: no glyphs, no text program.
-  if (!page->renderer->Create(false, error)) return false;
+  if (!page->renderer->Create(nullptr, error)) return false;
   if (page->hooks == nullptr) {
     page->hooks = std::make_unique<GlFrameHooks>(page->scene, *page->renderer);
   } else {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/frame_timer.h"
+#include "core/frame_timer.h"
 
 // Nanosecond counter (1e9 ticks a second) and milliseconds, both from CLOCK_MONOTONIC.
 extern const TimerClock kMonotonicClock;

@@ -7,16 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "device/device_codes.h"
-#include "device/stats_lines.h"
+#include "core/device_codes.h"
+#include "core/frame_timer.h"
+#include "core/reproducible_frames.h"
+#include "core/stats_lines.h"
 #include "fireworks/tick_source.h"
 #include "gl/gl_frame_hooks.h"
-#include "gl/png_file.h"
 #include "gl/scene_renderer.h"
-#include "scene/reproducible_frames.h"
+#include "scene/scene_resources.h"
 #include "scene/show_scene.h"
-#include "shell/frame_timer.h"
+#include "x11/glyph_atlas.h"
 #include "x11/monotonic_clock.h"
+#include "x11/png_file.h"
 #include "x11/show_window.h"
 #include "x11/stop_signals.h"
 
@@ -39,8 +41,14 @@ int RunShow(const ShowOptions& options) {
     std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
     return 1;
   }
+  // The statistics lines' glyphs: the Windows overlay font's face ("Arial" is Liberation Sans here).
+  GlyphAtlas glyphs;
+  if (options.showStats && !BuildGlyphAtlas(kOverlayFontFace, kOverlayFontPoints, true, &glyphs, &error)) {
+    std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
+    return 1;
+  }
   SceneRenderer renderer;
-  if (!renderer.Create(options.showStats, &error)) {
+  if (!renderer.Create(options.showStats ? &glyphs : nullptr, &error)) {
     std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
     return 1;
   }
