@@ -1,4 +1,5 @@
-# Native configuration: the portable libraries, the Linux hack and command (src/), GoogleTest suites, Google Benchmark, optional sanitizers.
+# Native configuration: the portable libraries, the Linux hack and command (src/), GoogleTest suites, Google
+# Benchmark, optional sanitizers.
 option(LUMIFLARE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(LUMIFLARE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
@@ -54,7 +55,8 @@ if(NOT LUMIFLARE_SANITIZE)
   file(GLOB LUMIFLARE_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
   if(LUMIFLARE_BENCH_SOURCES)
     add_executable(lumiflare_bench ${LUMIFLARE_BENCH_SOURCES})
-    target_link_libraries(lumiflare_bench PRIVATE lumiflare_fireworks lumiflare_water benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(lumiflare_bench PRIVATE lumiflare_fireworks lumiflare_water benchmark::benchmark
+                          benchmark::benchmark_main)
   endif()
 endif()
 
