@@ -17,7 +17,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "x11/monotonic_clock.h"
+#include "posix/monotonic_clock.h"
 #include "x11/stop_signals.h"
 
 namespace {

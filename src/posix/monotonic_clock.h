@@ -1,4 +1,5 @@
-// The Linux program's clocks: the frame timer's clock over CLOCK_MONOTONIC, and a millisecond tick from it.
+// The POSIX front ends' clocks (the Linux hack's, a later one's): the frame timer's clock over CLOCK_MONOTONIC, and a
+// millisecond tick from it.
 #pragma once
 
 #include <cstdint>
