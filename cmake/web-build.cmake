@@ -1,24 +1,16 @@
-# Web configuration (Emscripten's toolchain file): the page in build/web/page (src/web/page.cmake: its files),
+# Web configuration (Emscripten's toolchain file): the page in build/web/page (its files: src/web/CMakeLists.txt),
 # drawn with WebGL 2 by the OpenGL renderer of src/gl over the portable core; and its browser cases
-# (tests/e2e/web_page.py, label web-e2e). Of src/gl it compiles the renderer and its portable parts, not the PNG
-# writer or the FreeType glyphs: no libpng, FreeType, fontconfig, X11 or GLX here (Debian's Emscripten has no ports).
-# The page's statistics lines are HTML.
+# (tests/e2e/web_page.py and web_manners.py, label web-e2e). No libpng, FreeType, fontconfig, X11 or GLX here (Debian's Emscripten has
+# no ports): the renderer needs none of them, and the page's statistics lines are HTML.
 
 # Debug information would make the page's files several times larger: none in the web build's default.
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
 
-add_library(lumiflare_portable STATIC ${LUMIFLARE_PORTABLE_SOURCES})
-target_include_directories(lumiflare_portable PUBLIC ${CMAKE_SOURCE_DIR}/src)
-
-include(${CMAKE_SOURCE_DIR}/cmake/embedded_resources.cmake)
-file(GLOB LUMIFLARE_WEB_GL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/gl/*.cpp)
-list(FILTER LUMIFLARE_WEB_GL_SOURCES EXCLUDE REGEX "/src/gl/(png_file|glyph_atlas)\\.cpp$")
-file(GLOB LUMIFLARE_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*_web.cpp)
-
-add_executable(lumiflare ${LUMIFLARE_WEB_GL_SOURCES} ${LUMIFLARE_WEB_SOURCES} ${LUMIFLARE_EMBEDDED_CPP})
-target_link_libraries(lumiflare PRIVATE lumiflare_portable)
-include(${CMAKE_SOURCE_DIR}/src/web/page.cmake)
+# The page (src/web) over the renderer (src/gl) and the portable libraries. The page's folder: exactly the files a
+# browser is served (scripts/run --web serves it, the web archive holds it).
+set(LUMIFLARE_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+add_subdirectory(${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
 
 # The browser cases: Debian's Chromium driven by puppeteer-core (tests/e2e/web), installed with `npm ci` by
 # scripts/test. The agreement case compares with the native build's hack.

@@ -3,10 +3,10 @@
 
 #include <strings.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include "core/frame_step.h"
+#include "core/number_text.h"
 #include "lumiflare_version.h"
 
 namespace {
@@ -63,31 +63,6 @@ const OptionRow* FindOption(const char* argument) {
   return nullptr;
 }
 
-enum class Radix { Decimal, DecimalOrHex };
-
-// Whole-string unsigned number in base 10, or (DecimalOrHex) base 16 after "0x"/"0X"; no sign, no spaces, at most
-// `largest`. A leading 0 is still decimal.
-bool ParseUnsigned(const char* text, Radix radix, unsigned long long largest, unsigned long long* value) {
-  int base = 10;
-  const char* digits = text;
-  if (radix == Radix::DecimalOrHex && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    digits = text + 2;
-  }
-  if (digits[0] == '\0') return false;
-  for (const char* c = digits; *c != '\0'; ++c) {
-    const bool digit = base == 10 ? (*c >= '0' && *c <= '9')
-                                  : ((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F'));
-    if (!digit) return false;
-  }
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long parsed = std::strtoull(digits, &end, base);
-  if (errno != 0 || end == nullptr || *end != '\0' || parsed > largest) return false;
-  *value = parsed;
-  return true;
-}
-
 constexpr unsigned long long kLargestXId = 0x1FFFFFFFull;  // X resource ids are 29-bit
 
 bool ParseVisual(const char* text, ShowOptions* options) {
@@ -98,7 +73,7 @@ bool ParseVisual(const char* text, ShowOptions* options) {
     }
   }
   unsigned long long id = 0;
-  if (!ParseUnsigned(text, Radix::DecimalOrHex, kLargestXId, &id) || id == 0) return false;
+  if (!ParseUnsignedNumber(text, NumberRadix::DecimalOrHex, kLargestXId, &id) || id == 0) return false;
   options->visual = VisualChoice::Id;
   options->visualId = static_cast<unsigned long>(id);
   return true;
@@ -108,7 +83,9 @@ bool ParseVisual(const char* text, ShowOptions* options) {
 
 bool ParseWindowId(const char* text, unsigned long* id) {
   unsigned long long number = 0;
-  if (text == nullptr || !ParseUnsigned(text, Radix::DecimalOrHex, kLargestXId, &number) || number == 0) return false;
+  if (text == nullptr || !ParseUnsignedNumber(text, NumberRadix::DecimalOrHex, kLargestXId, &number) || number == 0) {
+    return false;
+  }
   *id = static_cast<unsigned long>(number);
   return true;
 }
@@ -155,20 +132,20 @@ ParseOutcome ParseShowOptions(int argc, const char* const* argv, ShowOptions* op
         options->showStats = true;
         break;
       case OptionKind::Delay:
-        if (!ParseUnsigned(value, Radix::Decimal, kMaxDelayMicroseconds, &number)) {
+        if (!ParseUnsignedNumber(value, NumberRadix::Decimal, kMaxDelayMicroseconds, &number)) {
           return badValue("microseconds, decimal, 0 to 10000000");
         }
         options->delayMicroseconds = static_cast<std::uint32_t>(number);
         break;
       case OptionKind::Seed:
-        if (!ParseUnsigned(value, Radix::Decimal, 0xFFFFFFFFull, &number)) {
+        if (!ParseUnsignedNumber(value, NumberRadix::Decimal, 0xFFFFFFFFull, &number)) {
           return badValue("a decimal number, 0 to 4294967295");
         }
         options->seeded = true;
         options->seed = static_cast<std::uint32_t>(number);
         break;
       case OptionKind::Frames:
-        if (!ParseUnsigned(value, Radix::Decimal, kMaxFrames, &number) || number == 0) {
+        if (!ParseUnsignedNumber(value, NumberRadix::Decimal, kMaxReproducibleFrames, &number) || number == 0) {
           return badValue("a decimal frame count, 1 to 100000000");
         }
         options->frames = static_cast<std::uint32_t>(number);

@@ -27,7 +27,6 @@ enum class VisualChoice {
 
 constexpr std::uint32_t kDefaultDelayMicroseconds = 10000;  // the Windows loop's rest between frames
 constexpr std::uint32_t kMaxDelayMicroseconds = 10000000;   // 10 s
-constexpr std::uint32_t kMaxFrames = 100000000;
 
 struct ShowOptions {
   std::string displayName;  // -display NAME; empty: $DISPLAY

@@ -1,10 +1,10 @@
 // Device and frame statistics lines, with their suffix and label tables.
-#include "device/stats_lines.h"
+#include "core/stats_lines.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "device/device_codes.h"
+#include "core/device_codes.h"
 
 namespace {
 struct VertexProcessingRow {

@@ -1,12 +1,12 @@
 // The device and frame statistics lines and the pass counter behind the rate.
-#include "device/stats_lines.h"
+#include "core/stats_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "device/device_codes.h"
+#include "core/device_codes.h"
 
 namespace {
 

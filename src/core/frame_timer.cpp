@@ -1,5 +1,5 @@
 // Frame timer arithmetic: the counter path on 64-bit ticks and the fallback path on double seconds.
-#include "shell/frame_timer.h"
+#include "core/frame_timer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The overlay font's device-free rules: glyph texture size, glyph packing, texel conversion and quad layout.
-#include "device/text_font_layout.h"
+#include "core/text_font_layout.h"
 
 unsigned GlyphTextureEdge(unsigned heightPoints) {
   if (heightPoints > 40) return 1024;

@@ -1,5 +1,5 @@
 // The reproducible run's clock: the frame step and the wave pattern's tick count that both the hack and the page use.
-#include "scene/reproducible_frames.h"
+#include "core/reproducible_frames.h"
 
 #include <gtest/gtest.h>
 

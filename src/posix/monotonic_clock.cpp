@@ -1,5 +1,5 @@
-// The Linux program's clocks over CLOCK_MONOTONIC.
-#include "x11/monotonic_clock.h"
+// The POSIX front ends' clocks over CLOCK_MONOTONIC.
+#include "posix/monotonic_clock.h"
 
 #include <ctime>
 

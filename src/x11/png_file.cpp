@@ -1,6 +1,6 @@
 // Writing a picture as a PNG file with libpng's simplified interface, through a temporary file renamed into place
 // (libpng's own write-to-file removes the path it was given when a write fails, a device node too).
-#include "gl/png_file.h"
+#include "x11/png_file.h"
 
 #include <fcntl.h>
 #include <png.h>

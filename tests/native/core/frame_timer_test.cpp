@@ -1,7 +1,7 @@
 // Frame timer arithmetic on both paths over a clock the test moves by hand.
 #include <gtest/gtest.h>
 
-#include "shell/frame_timer.h"
+#include "core/frame_timer.h"
 
 namespace {
 
