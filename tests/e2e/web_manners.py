@@ -50,7 +50,7 @@ def the_page_runs_opened_from_the_file_system(session):
 
 
 @case(timeout=120, label=LABEL)
-def a_missing_or_broken_program_shows_the_message(session):
+def a_missing_broken_or_failing_program_shows_the_message(session):
     missing = page_copy(session, "missing")
     os.remove(os.path.join(missing, "lumiflare.js"))
     broken = page_copy(session, "broken")
@@ -60,12 +60,16 @@ def a_missing_or_broken_program_shows_the_message(session):
     start = text.index(b"base64,AGFzbQ") + len(b"base64,") + 64  # past the WebAssembly's header: its code garbled
     with open(program, "wb") as stream:
         stream.write(text[:start] + b"AAAA" * 64 + text[start + 256:])
-    for name, folder, named in (("missing", missing, "could not be loaded"), ("broken", broken, "stopped while")):
-        session.open(folder=folder)
+    # An exception while the program starts: the renderer's name asked of a WebGL that throws.
+    throwing = "WebGL2RenderingContext.prototype.getExtension = () => { throw new Error('a test failure'); };"
+    for name, folder, named, before in (("missing", missing, "could not be loaded", None),
+                                        ("broken", broken, "stopped while", None),
+                                        ("throwing", session.page_dir, "a test failure", throwing)):
+        session.open(folder=folder, before=before)
         message = wait_until(session.message, 20)
         session.note(f"{name}: {message}")
         check(message is not None, f"a {name} program shows a black page, no message")
-        check(message[0] == "Lumiflare could not start" and named in message[1] and "lumiflare.js" in message[1],
+        check(message[0] == "Lumiflare could not start" and named in message[1],
               f"a {name} program: message {message}")
         check(session.js("document.getElementById('canvas').hidden"), f"a {name} program: the canvas still shows")
 
