@@ -58,7 +58,10 @@
     idleTimer = setTimeout(function () { document.documentElement.classList.add('idle'); }, POINTER_IDLE_MS);
   }
 
-  function showHelp(on) { element('help').hidden = !on; }
+  function showHelp(on) {
+    element('help').hidden = !on;
+    if (on) element('hint').hidden = true;  // the hint's work is done
+  }
 
   // First visit only: a hint that H shows the keys, fading after HINT_MS.
   function hintOnFirstVisit() {
