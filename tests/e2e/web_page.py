@@ -5,8 +5,8 @@ The pictures are judged with the checks the other end-to-end suites use (display
 linux_agreement_cases.py against the Linux hack's frame of the same seeded moment).
 
 Each case runs in a WebSession: the case's private Xvfb (for the Linux hack the agreement cases start) and one
-browser at a time. Environment (set by cmake/web-build.cmake): LUMIFLARE_WEB_PAGE (the folder of index.html,
-lumiflare.js and lumiflare.wasm), LUMIFLARE_LINUX_HACK, LUMIFLARE_E2E_BIN, LUMIFLARE_E2E_WORK."""
+browser at a time. Environment (set by cmake/web-build.cmake): LUMIFLARE_WEB_PAGE (the page's folder,
+build/web/page), LUMIFLARE_LINUX_HACK, LUMIFLARE_E2E_BIN, LUMIFLARE_E2E_WORK."""
 import json
 import os
 import subprocess
