@@ -90,7 +90,9 @@ TEST_P(AddEntry, PutsTheEntryLastAndTheListStaysOneList) {
   EXPECT_EQ(edit.line, GetParam().line);
   EXPECT_NE(edit.message.find("last"), std::string::npos) << edit.message;
   // Every add is undone byte for byte, but where the list's last entry had to get its \n.
-  if (edit.notes.empty()) EXPECT_EQ(RemoveLumiflareEntry(edit.text).text, GetParam().before);
+  if (edit.notes.empty()) {
+    EXPECT_EQ(RemoveLumiflareEntry(edit.text).text, GetParam().before);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
