@@ -43,6 +43,11 @@ SYSTEM32 = r"C:\windows\system32"
 SYSWOW64 = r"C:\windows\SysWOW64"
 # The installer's exit codes (the head of packaging/windows/lumiflare.nsi).
 EXIT_NEWER_INSTALLED, EXIT_NOT_ADMIN, EXIT_IN_USE, EXIT_CANNOT_WRITE = 3, 5, 32, 82
+# Words of the wizard's pages, read to know which one shows: the welcome page, the licence (after which the
+# section's checks run), the finish page.
+WELCOME, LICENCE, FINISH = "Welcome to", "License Agreement", "Completing"
+# The title of the saver's windows (/s, /t).
+SAVER_WINDOW = "Lumiflare Screensaver (Demo Version)"
 # The uninstaller, run in place (_?=) so that its exit code is its own: without it, it goes on in a copy of itself
 # and its first process exits at once with 0. The command line must reach it as written (command_line_runner).
 UNINSTALL_IN_PLACE = rf'"{INSTALL_DIR}\uninstall.exe" /S _?={INSTALL_DIR}'
@@ -173,28 +178,48 @@ class PrefixCase(unittest.TestCase):
         registry = {name.lower(): values for name, values in self.prefix.registry().items()}
         return {name: decode_reg_data(data) for name, data in registry.get(key.lower(), {}).items()}
 
-    def message_of(self, *command, pages=0, answer="Return", command_prefix=(), version=None):
-        """Runs `command` (the installer of `version`, default this one, with its windows), passes `pages` pages with
-        Return, reads the message box
-        that shows then (the text of every visible set-up window, read with tesseract) and answers it with the key
-        `answer`; (exit code, the text in one line)."""
+    def message_of(self, *command, pages=(), words, answer="Return", command_prefix=(), version=None):
+        """Runs `command` (the installer of `version`, default this one, with its windows), passes the pages that
+        show the texts `pages` with Return, waits until the set-up's windows show `words` (read with tesseract),
+        and answers with the key `answer`; (exit code, the text in one line)."""
         artefacts = os.path.join(options.artefacts, "messages")
         os.makedirs(artefacts, exist_ok=True)
         program = self.prefix.start(*command, log=os.path.join(artefacts, "setup.log"), command_prefix=command_prefix)
         title = f"Lumiflare {version or project_version()} Setup"
         try:
-            for _ in range(pages + 1):
-                self.assertTrue(wait_until(lambda: self.window_named(title), 30), "no set-up window")
-                time.sleep(2.0)  # the page (or the box) drawn
-                if _ < pages:
-                    subprocess.run(["xdotool", "key", "Return"], env=self.prefix.env, check=True, timeout=20)
-            text = " ".join(self.window_text(window, artefacts) for window in self.window_named(title))
+            self.pass_pages(title, pages, artefacts)
+            text = self.wait_for_text(title, words, artefacts)
             subprocess.run(["xdotool", "key", answer], env=self.prefix.env, check=True, timeout=20)
-            return program.wait(timeout=60), " ".join(text.split())
+            return program.wait(timeout=60), text
         finally:
             if program.poll() is None:
                 program.kill()
                 program.wait(timeout=30)
+
+    def pass_pages(self, title, pages, artefacts):
+        """For each text of `pages`: waits until a window titled `title` shows it, then presses Return (the page's
+        default button)."""
+        for words in pages:
+            self.wait_for_text(title, words, artefacts)
+            subprocess.run(["xdotool", "key", "Return"], env=self.prefix.env, check=True, timeout=20)
+
+    def wait_for_text(self, title, words, artefacts, seconds=90):
+        """The text of every visible window titled `title` (in one line), once it holds `words`; fails with what it
+        read last when it does not within `seconds`."""
+        read = [""]
+
+        def shown():
+            read[0] = " ".join(" ".join(self.window_text(window, artefacts) for window in self.window_named(title))
+                               .split())
+            return words in read[0]
+
+        self.assertTrue(wait_until(shown, seconds, interval=0.5), f"no window {title!r} shows {words!r}; last read: "
+                        f"{read[0]!r}")
+        return read[0]
+
+    def wait_for_window(self, name, seconds=90):
+        """Waits until a window whose title starts with `name` is visible (a program that has started and drawn)."""
+        self.assertTrue(wait_until(lambda: self.window_named(name), seconds), f"no window {name!r}")
 
     def window_named(self, name):
         completed = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(name)}"],
@@ -203,8 +228,9 @@ class PrefixCase(unittest.TestCase):
 
     def window_text(self, window, artefacts):
         shot = os.path.join(artefacts, f"window-{window}.png")
-        subprocess.run(["import", "-window", window, shot], env=self.prefix.env, check=True, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if subprocess.run(["import", "-window", window, shot], env=self.prefix.env, timeout=30,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+            return ""  # the window went while it was read
         # Grey and three times the size: tesseract reads the dialog font reliably so.
         subprocess.run(["convert", shot, "-colorspace", "Gray", "-resize", "300%", shot], check=True, timeout=30)
         return subprocess.run(["tesseract", shot, "-"], capture_output=True, text=True, timeout=60).stdout
@@ -319,6 +345,8 @@ class InstalledFilesCase(PrefixCase):
             "InstallLocation": folder,
             "UninstallString": f'"{folder}\\uninstall.exe"',
             "QuietUninstallString": f'"{folder}\\uninstall.exe" /S',
+            # The fresh prefix had no such folder: the install made it, and the uninstall removes it.
+            "CreatedFolder": folder,
             "VersionMajor": major,
             "VersionMinor": minor,
             "NoModify": 1,
@@ -445,16 +473,10 @@ class CurrentSaverSetting(PrefixCase):
         artefacts = os.path.join(options.artefacts, "installer-pages")
         os.makedirs(artefacts, exist_ok=True)
         setup = self.prefix.start(windows_path(self.setup), log=os.path.join(artefacts, "setup.log"))
-        screen = Screen(self.prefix.env, artefacts)
         try:
             # Welcome (Next), licence (I Agree), the files, the finish page (Finish): Return takes the default
             # button of each; the finish page's check box keeps its default.
-            for page in ("welcome", "licence", "finish"):
-                title = wait_until(lambda: self.window_named(f"Lumiflare {project_version()} Setup"), 30)
-                self.assertTrue(title, f"no set-up window for the {page} page")
-                time.sleep(2.0)
-                screen.screenshot(page)
-                subprocess.run(["xdotool", "key", "Return"], env=self.prefix.env, check=True, timeout=20)
+            self.pass_pages(f"Lumiflare {project_version()} Setup", (WELCOME, LICENCE, FINISH), artefacts)
             self.assertEqual(setup.wait(timeout=60), 0, "the set-up did not end with 0 after Finish")
         finally:
             if setup.poll() is None:
@@ -511,9 +533,9 @@ class UpgradeAndDowngrade(PrefixCase):
 
     def test_3_older_says_why_it_changes_nothing(self):
         before = self.prefix.snapshot()
-        code, text = self.message_of(windows_path(self.older), version=self.OLDER)
+        words = f"Lumiflare {project_version()} is installed, newer than this set-up's {self.OLDER}"
+        code, text = self.message_of(windows_path(self.older), version=self.OLDER, words=words)
         self.assertEqual(code, EXIT_NEWER_INSTALLED)
-        self.assertIn(f"Lumiflare {project_version()} is installed, newer than this set-up's {self.OLDER}", text)
         self.assertIn("Nothing was changed.", text)
         self.assertUnchanged(before, "the refused downgrade with its window")
 
@@ -572,7 +594,8 @@ class RefusedRuns(PrefixCase):
         os.makedirs(artefacts, exist_ok=True)
         saver = self.prefix.start(SYSTEM32 + r"\lumiflare.scr", "/s", log=os.path.join(artefacts, "saver.log"))
         try:
-            time.sleep(3)
+            # Its window is there once it runs: the file is mapped from then on.
+            self.wait_for_window(SAVER_WINDOW)
             self.assertIsNone(saver.poll(), "the saver did not start")
             # Only the program's own end is awaited: the saver runs on.
             self.assertEqual(self.install(wait_all=False), EXIT_IN_USE, "install over the running saver")
@@ -591,11 +614,11 @@ class RefusedRuns(PrefixCase):
         # (what, the command, its command prefix, the pages before the check (the section's checks follow the
         # licence), the key that answers the box, the exit code, words of the message). The last runs with the saver.
         cases = [
-            ("no administrator rights", (self.runner, "--limited", setup), (), 0, "Return", EXIT_NOT_ADMIN,
+            ("no administrator rights", (self.runner, "--limited", setup), (), (), "Return", EXIT_NOT_ADMIN,
              "Lumiflare needs administrator rights"),
-            ("System32 read-only", (setup,), self.read_only(SYSTEM32), 2, "Return", EXIT_CANNOT_WRITE,
-             "lumiflare.scr cannot be written"),
-            ("the saver running", (setup,), (), 2, "Escape", EXIT_IN_USE,
+            ("System32 read-only", (setup,), self.read_only(SYSTEM32), (WELCOME, LICENCE), "Return",
+             EXIT_CANNOT_WRITE, "lumiflare.scr cannot be written"),
+            ("the saver running", (setup,), (), (WELCOME, LICENCE), "Escape", EXIT_IN_USE,
              "lumiflare.scr is in use: the screen saver is running"),
         ]
         try:
@@ -605,8 +628,8 @@ class RefusedRuns(PrefixCase):
                         # The test window: the keys that pass the pages would end the full-screen saver.
                         saver = self.prefix.start(SYSTEM32 + r"\lumiflare.scr", "/t",
                                                   log=os.path.join(options.artefacts, "saver-message.log"))
-                        time.sleep(3)
-                    result, text = self.message_of(*command, pages=pages, answer=answer,
+                        self.wait_for_window(SAVER_WINDOW)
+                    result, text = self.message_of(*command, pages=pages, words=words, answer=answer,
                                                    command_prefix=command_prefix)
                     note(f"installer message, {what}: {text}")
                     self.assertEqual(result, code)
