@@ -342,9 +342,20 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "OriginalFilename" "lumiflare-${VERSION}-s
   ${IfNot} ${Errors}
     !insertmacro Refuse ${EXIT_BAD_SWITCH} "The folder /D=$INSTDIR is not a full path on a local drive (such as /D=C:\Games\Lumiflare, unquoted, last).$\r$\n$\r$\nNothing was changed."
   ${EndIf}
-  GetFullPathName $INSTDIR "$INSTDIR"
-  ${If} $INSTDIR == ""
-    !insertmacro Refuse ${EXIT_BAD_SWITCH} "The folder given with /D= is not a full path on a local drive.$\r$\n$\r$\nNothing was changed."
+  ; Each folder named as it is: no "." or ".." steps and no empty ones, which would make the folder compared with
+  ; Windows' and recorded in the entry another than the one used.
+  ${WordFind} "$INSTDIR\" "\.\" "E#" $2
+  ${IfNot} ${Errors}
+    !insertmacro Refuse ${EXIT_BAD_SWITCH} "The folder /D=$INSTDIR has a step . or .. : name the folder itself.$\r$\n$\r$\nNothing was changed."
+  ${EndIf}
+  ${WordFind} "$INSTDIR\" "\..\" "E#" $2
+  ${IfNot} ${Errors}
+    !insertmacro Refuse ${EXIT_BAD_SWITCH} "The folder /D=$INSTDIR has a step . or .. : name the folder itself.$\r$\n$\r$\nNothing was changed."
+  ${EndIf}
+  StrCpy $0 "$INSTDIR" "" 2
+  ${WordFind} "$0" "\\" "E#" $2
+  ${IfNot} ${Errors}
+    !insertmacro Refuse ${EXIT_BAD_SWITCH} "The folder /D=$INSTDIR has an empty step (\\): name the folder itself.$\r$\n$\r$\nNothing was changed."
   ${EndIf}
   ; No trailing backslash, as the recorded folder has none.
   StrCpy $0 "$INSTDIR" "" -1

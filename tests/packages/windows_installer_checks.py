@@ -8,12 +8,20 @@
                            values; the saver runs from System32 and draws the scene; /S uninstalls all of it
   SilentInstall64          64-bit Windows: the saver in SysWOW64 and nowhere else, the 32-bit entry, and /SETSAVER
                            naming SysWOW64; the uninstall leaves nothing
-  CurrentSaverSetting      the finish page's check box (on by default) and /SETSAVER make it the current saver and
-                           keep the timeout and password setting; the uninstaller clears only its own setting
+  CurrentSaverSetting      the finish page's check box (on for a first install) and /SETSAVER make it the current
+                           saver and keep the timeout and password setting; on a wizard's upgrade the box starts as
+                           the setting is; the uninstaller clears only its own setting
   UpgradeAndDowngrade      a newer installer over an older one: one entry, the new file; an older one is refused
   RefusedRuns              no administrator rights, a system folder (or Program Files) that cannot be written, the
                            saver running: the exit code of each, nothing changed in the prefix, and the message box
                            that says which (read with tesseract); UpgradeAndDowngrade reads the downgrade's too
+  HostileUse32, HostileUse64  in a 32- and a 64-bit prefix: the uninstaller run from another folder, installs into
+                           a folder with the user's files, an upgrade of a copy in another folder, a second set-up
+                           or uninstaller beside a running one, refused switches, /s and a nested /D=: nothing of the
+                           user's is overwritten or deleted, refused runs change nothing, each ends with its code
+
+Pages, message boxes and the saver are awaited by what they show (the page's words, read with tesseract; the
+saver's window), never for a fixed time.
 
 Registered in check_packages.py by windows_installer_cases(options).
 """
@@ -23,7 +31,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import time
 import unittest
 import zipfile
 
@@ -43,6 +50,7 @@ SYSTEM32 = r"C:\windows\system32"
 SYSWOW64 = r"C:\windows\SysWOW64"
 # The installer's exit codes (the head of packaging/windows/lumiflare.nsi).
 EXIT_NEWER_INSTALLED, EXIT_NOT_ADMIN, EXIT_IN_USE, EXIT_CANNOT_WRITE = 3, 5, 32, 82
+EXIT_FOLDER_NOT_OURS, EXIT_BAD_SWITCH, EXIT_NOT_INSTALLED_HERE, EXIT_BUSY = 80, 87, 161, 170
 # Words of the wizard's pages, read to know which one shows: the welcome page, the licence (after which the
 # section's checks run), the finish page.
 WELCOME, LICENCE, FINISH = "Welcome to", "License Agreement", "Completing"
@@ -59,7 +67,8 @@ def windows_installer_cases(shared_options):
     """The classes of these checks; shared_options: check_packages.py's (packages, windows_build, artefacts)."""
     global options
     options = shared_options
-    return InstallerFile, SilentInstall32, SilentInstall64, CurrentSaverSetting, UpgradeAndDowngrade, RefusedRuns
+    return (InstallerFile, SilentInstall32, SilentInstall64, CurrentSaverSetting, UpgradeAndDowngrade, RefusedRuns,
+            HostileUse32, HostileUse64)
 
 
 def project_version():
@@ -488,6 +497,37 @@ class CurrentSaverSetting(PrefixCase):
         self.assertSetting(None, "0", "after the uninstall")
 
 
+    def test_wizard_upgrade_starts_the_check_box_as_the_setting_is(self):
+        mine = SYSTEM32 + r"\lumiflare.scr"
+        artefacts = os.path.join(options.artefacts, "upgrade-pages")
+        os.makedirs(artefacts, exist_ok=True)
+        # (the setting the user left after the first install, the setting after the wizard's upgrade with every
+        # page's default)
+        cases = [
+            ((self.OTHER_SAVER, "1"), (self.OTHER_SAVER, "1")),
+            ((mine, "0"), (mine, "0")),
+            ((mine, "1"), (mine, "1")),
+        ]
+        self.assertEqual(self.install("/SETSAVER"), 0)
+        try:
+            for chosen, after in cases:
+                with self.subTest(chosen=chosen):
+                    self.choose(*chosen)
+                    setup = self.prefix.start(windows_path(self.setup), log=os.path.join(artefacts, "setup.log"))
+                    try:
+                        self.pass_pages(f"Lumiflare {project_version()} Setup", (WELCOME, LICENCE, FINISH),
+                                        artefacts)
+                        self.assertEqual(setup.wait(timeout=60), 0, "the upgrade did not end with 0 after Finish")
+                    finally:
+                        if setup.poll() is None:
+                            setup.kill()
+                            setup.wait(timeout=30)
+                    self.assertSetting(*after, "after the upgrade with the check box as it came")
+        finally:
+            self.prefix.stop_programs()
+            self.uninstall_as_listed()
+
+
 class UpgradeAndDowngrade(PrefixCase):
     """An older release (the same script at 0.9.0, its saver a different file) installed first, then this one, then
     the older one again."""
@@ -639,3 +679,238 @@ class RefusedRuns(PrefixCase):
                 saver.kill()
                 saver.wait(timeout=30)
             self.prefix.stop_programs()
+
+
+class HostileUse32(PrefixCase):
+    """What a careless or hostile user does, in a 32-bit prefix (HostileUse64: the same in a 64-bit one): nothing of
+    the user's is overwritten or deleted, a refused run changes nothing, and each run ends with its own code. Every
+    case starts and ends with nothing installed."""
+    SAVER_DIR = SYSTEM32
+    PROGRAM_FILES = "Program Files"
+    OLDER = "0.9.0"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        work = os.path.join(options.windows_build, "..", "installer-check", f"{cls.__name__}-older")
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        saver = os.path.join(work, "lumiflare.scr")
+        with open(saver, "wb") as stream:
+            stream.write(zip_members()["lumiflare.scr"])
+        cls.older = make_installer(cls.OLDER, saver, os.path.join(work, f"lumiflare-{cls.OLDER}-setup.exe"))
+        cls.fresh = cls.prefix.snapshot()
+        cls.user_folders = set()  # the user's own folders the cases made (make_files)
+
+    @property
+    def folder(self):
+        return f"C:\\{self.PROGRAM_FILES}\\Lumiflare"
+
+    def setup_line(self, switches, setup=None):
+        return f"{windows_path(setup or self.setup)} {switches}"
+
+    def run_line(self, line, seconds=120):
+        """One command line exactly as written (command_line_runner); its exit code."""
+        return self.prefix.run(self.runner, line, seconds=seconds)[0]
+
+    def make_files(self, folder, names):
+        """Files of the user's in the Windows folder `folder` (made if missing), each holding its own name."""
+        path = self.prefix.unix_path(folder)
+        os.makedirs(path, exist_ok=True)
+        self.user_folders.add(folder)
+        for name in names:
+            with open(os.path.join(path, name), "w") as stream:
+                stream.write(f"the user's own {name}\n")
+
+    def assertUserFiles(self, folder, names):
+        for name in names:
+            with open(os.path.join(self.prefix.unix_path(folder), name)) as stream:
+                self.assertEqual(stream.read(), f"the user's own {name}\n", f"{folder}\\{name}")
+
+    def assertInstalledIn(self, folder):
+        self.assertEqual(self.entry().get("InstallLocation"), folder, "the entry's folder")
+        for name in ("README.txt", "LICENSE.txt", "uninstall.exe"):
+            self.assertTrue(os.path.isfile(self.prefix.unix_path(f"{folder}\\{name}")), f"{folder}\\{name}")
+        self.assertTrue(os.path.isfile(self.prefix.unix_path(self.SAVER_DIR + r"\lumiflare.scr")), "the saver")
+
+    def assertFresh(self, what):
+        """The prefix as it was made, but for the user's own folders (and what is in them)."""
+        files, keys = self.prefix.snapshot()
+        tops = tuple(os.path.relpath(self.prefix.unix_path(folder), self.prefix.path) + "/"
+                     for folder in self.user_folders)
+        files = {name: size for name, size in files.items() if not name.startswith(tops)}
+        self.assertEqual(snapshot_difference(self.fresh, (files, keys)), [], what)
+
+    def test_1_uninstaller_removes_nothing_outside_the_installed_folder(self):
+        data = r"C:\Data"
+        texts = ("README.txt", "LICENSE.txt")
+        self.make_files(data, texts)
+        self.assertEqual(self.install(), 0)
+        shutil.copy(self.prefix.unix_path(self.folder + r"\uninstall.exe"), self.prefix.unix_path(data))
+        copy = data + r"\uninstall.exe"
+        installed = self.prefix.snapshot()
+        # (what, the command line, the exit code: None for the uninstaller that goes on in a copy of itself, whose
+        # first process ends with 0 at once)
+        cases = [
+            ("a copy run in place in another folder", f'"{copy}" /S _?={data}', EXIT_NOT_INSTALLED_HERE),
+            ("the installed one told another folder", f'"{self.folder}\\uninstall.exe" /S _?={data}',
+             EXIT_NOT_INSTALLED_HERE),
+            ("a copy in another folder", f'"{copy}" /S', None),
+        ]
+        for what, line, code in cases:
+            with self.subTest(what):
+                result = self.run_line(line)
+                if code is not None:
+                    self.assertEqual(result, code, line)
+                else:
+                    # The copy in Temp is deleted at the next restart, as after every uninstall.
+                    self.prefix.wine("wineboot", "--restart")
+                self.assertUnchanged(installed, line)
+        self.uninstall_as_listed()
+        self.assertUserFiles(data, texts)
+        self.assertTrue(os.path.isfile(self.prefix.unix_path(copy)), "the copy of the uninstaller")
+        with self.subTest("nothing installed"):
+            before = self.prefix.snapshot()
+            self.assertEqual(self.run_line(f'"{copy}" /S _?={data}'), EXIT_NOT_INSTALLED_HERE)
+            self.assertUnchanged(before, "the uninstaller with nothing installed")
+        self.assertFresh("after the uninstall")
+
+    def test_2_installs_only_into_a_new_or_empty_folder(self):
+        # (the folder, the user's files in it)
+        for folder, names in ((r"C:\Tools", ("README.txt",)), (r"C:\Notes", ("notes.txt",))):
+            with self.subTest(folder=folder):
+                self.make_files(folder, names)
+                before = self.prefix.snapshot()
+                self.assertEqual(self.install(f"/D={folder}"), EXIT_FOLDER_NOT_OURS)
+                self.assertUnchanged(before, f"the install into {folder}")
+                self.assertUserFiles(folder, names)
+        with self.subTest("the wizard says why"):
+            before = self.prefix.snapshot()
+            code, text = self.message_of(windows_path(self.setup), r"/D=C:\Tools", words="already holds files")
+            note(f"installer message, a folder with the user's files: {text}")
+            self.assertEqual(code, EXIT_FOLDER_NOT_OURS)
+            self.assertUnchanged(before, "the wizard's install into C:\\Tools")
+        with self.subTest("an empty folder of the user's"):
+            empty = r"C:\Empty"
+            self.make_files(empty, ())
+            self.assertEqual(self.install(f"/D={empty}"), 0)
+            self.assertInstalledIn(empty)
+            self.uninstall_as_listed()
+            self.assertEqual(os.listdir(self.prefix.unix_path(empty)), [], "the folder it did not make stays")
+        self.assertFresh("after the uninstall")
+
+    def test_3_upgrade_goes_where_the_installed_copy_is(self):
+        games = r"C:\Games\Lumiflare"
+        self.assertEqual(self.install(f"/D={games}", setup=self.older), 0)
+        self.assertInstalledIn(games)
+        self.assertEqual(self.install(), 0, "the upgrade")
+        self.assertInstalledIn(games)
+        self.assertEqual(self.entry().get("DisplayVersion"), project_version())
+        self.assertFalse(os.path.exists(self.prefix.unix_path(self.folder)), "a second copy in Program Files")
+        with self.subTest("an upgrade told another folder"):
+            before = self.prefix.snapshot()
+            self.assertEqual(self.install(r"/D=C:\Elsewhere"), EXIT_BAD_SWITCH)
+            self.assertUnchanged(before, "the upgrade into another folder")
+        # The first install made C:\Games too: the uninstall removes both.
+        self.uninstall_as_listed()
+        self.assertFresh("after the uninstall")
+
+    def test_4_a_second_run_while_one_runs_is_refused(self):
+        artefacts = os.path.join(options.artefacts, f"{type(self).__name__}-concurrent")
+        os.makedirs(artefacts, exist_ok=True)
+        with self.subTest("while a wizard shows its first page"):
+            before = self.prefix.snapshot()
+            wizard = self.prefix.start(windows_path(self.setup), log=os.path.join(artefacts, "wizard.log"))
+            try:
+                self.wait_for_text(f"Lumiflare {project_version()} Setup", WELCOME, artefacts)
+                self.assertEqual(self.install(wait_all=False), EXIT_BUSY, "a silent install beside the wizard")
+            finally:
+                wizard.kill()
+                wizard.wait(timeout=30)
+                self.prefix.stop_programs()
+            self.assertUnchanged(before, "the refused install")
+        self.assertEqual(self.install(), 0)
+        with self.subTest("an uninstaller while a wizard shows its first page"):
+            before = self.prefix.snapshot()
+            wizard = self.prefix.start(windows_path(self.setup), log=os.path.join(artefacts, "wizard.log"))
+            try:
+                self.wait_for_text(f"Lumiflare {project_version()} Setup", WELCOME, artefacts)
+                self.assertEqual(self.run_line(f'"{self.folder}\\uninstall.exe" /S _?={self.folder}'), EXIT_BUSY)
+            finally:
+                wizard.kill()
+                wizard.wait(timeout=30)
+                self.prefix.stop_programs()
+            self.assertUnchanged(before, "the refused uninstall")
+        # Started together: each ends with 0 or refused (the uninstaller as the list runs it: its first process
+        # ends with 0 at once, its copy in Temp works on), and the outcome is whole: installed with every file, or
+        # (an install beside the uninstall) nothing at all.
+        for round_ in range(8):
+            with self.subTest(round=round_):
+                runs = [self.prefix.start(windows_path(self.setup), "/S", log=os.path.join(artefacts, "a.log"))]
+                if round_ % 4 == 3:
+                    runs.append(self.prefix.start(f"{self.folder}\\uninstall.exe", "/S",
+                                                  log=os.path.join(artefacts, "b.log")))
+                else:
+                    runs.append(self.prefix.start(windows_path(self.setup), "/S", log=os.path.join(artefacts, "b.log")))
+                codes = [run.wait(timeout=120) for run in runs]
+                subprocess.run(["wineserver", "-w"], env=self.prefix.env, timeout=120)
+                self.assertLessEqual(set(codes), {0, EXIT_BUSY}, f"exit codes {codes}")
+                self.assertIn(0, codes, f"exit codes {codes}")
+                if self.entry():
+                    self.assertInstalledIn(self.folder)
+                else:
+                    self.prefix.wine("wineboot", "--restart")
+                    self.assertFresh(f"after the uninstall beside an install (exit codes {codes})")
+                    self.assertEqual(self.install(), 0)
+        self.uninstall_as_listed()
+        self.assertFresh("after the uninstall")
+
+    def test_5_switches_that_are_refused(self):
+        # (the switches, what they are)
+        cases = [
+            ("/S /FOO", "an unknown switch"),
+            ("/S /SETSAVR", "a misspelt switch"),
+            ("/S /SETSAVER=no", "a switch with a value it does not take"),
+            (r"/S /D=Games\Lumiflare", "a relative folder"),
+            ("/S /D=", "an empty folder"),
+            ("/S /D=C:", "a drive without a folder"),
+            ("/S /D=C:\\", "the root of a drive"),
+            (r"/S /D=\\server\share\Lumiflare", "a UNC path"),
+            (r'/S /D="C:\Games\Lumiflare"', "a quoted folder"),
+            (r'/S "/D=C:\Games\Lumiflare"', "a quoted switch"),
+            (r"/S /D=C:\windows\system32", "System32"),
+            (r"/S /D=C:\windows\Lumiflare", "a folder inside Windows"),
+        ]
+        before = self.prefix.snapshot()
+        for switches, what in cases:
+            with self.subTest(what):
+                self.assertEqual(self.run_line(self.setup_line(switches)), EXIT_BAD_SWITCH, switches)
+                self.assertUnchanged(before, switches)
+        with self.subTest("the wizard says why"):
+            code, text = self.message_of(windows_path(self.setup), "/SETSAVR", words="Unknown switch")
+            note(f"installer message, an unknown switch: {text}")
+            self.assertEqual(code, EXIT_BAD_SWITCH)
+            self.assertUnchanged(before, "the wizard with /SETSAVR")
+        self.assertEqual(self.install(), 0)
+        with self.subTest("the uninstaller's unknown switch"):
+            installed = self.prefix.snapshot()
+            self.assertEqual(self.run_line(f'"{self.folder}\\uninstall.exe" /S /FOO _?={self.folder}'),
+                             EXIT_BAD_SWITCH)
+            self.assertUnchanged(installed, "the uninstaller with /FOO")
+        self.uninstall_as_listed()
+        self.assertFresh("after the uninstall")
+
+    def test_6_lower_case_silent_and_a_nested_folder(self):
+        nested = r"C:\Apps\Screen savers\Lumiflare"
+        # A wizard would wait for a click: the time limit ends the run.
+        self.assertEqual(self.run_line(self.setup_line(f"/s /D={nested}"), seconds=90), 0, "/s")
+        self.assertInstalledIn(nested)
+        self.uninstall_as_listed()
+        self.assertFresh("after the uninstall: the folders it made are gone, C:\\Apps too")
+
+
+class HostileUse64(HostileUse32):
+    ARCH = "win64"
+    SAVER_DIR = SYSWOW64
+    PROGRAM_FILES = "Program Files (x86)"
+    ENTRY_VIEW = "Wow6432Node\\"
