@@ -67,6 +67,7 @@ Var SaverDir     ; where the system looks for 32-bit savers
 Var SetSaver     ; 1: make it the current saver after a silent install (/SETSAVER)
 Var FreshInstall ; 1: nothing of ours was installed before this run (a failed run then takes back what it wrote)
 Var MadeFolder   ; the outermost folder this run made for $INSTDIR, or "" (a failed run removes it again)
+Var LeftUninstaller ; 1: the install folder holds only an uninstaller of ours, left by an uninstall run in place
 Var DesktopHive  ; HKU's key of the user whose desktop this is (the current saver setting is theirs)
 
 ; makensis works in this script's folder: paths here are relative to it; those given as defines should be absolute.
@@ -113,11 +114,9 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "OriginalFilename" "lumiflare-${VERSION}-s
   Delete "$INSTDIR\${name}"
 !macroend
 
-; Removes what an install wrote into $INSTDIR, and the folders it made up to `made` (its MADE_FOLDER_VALUE), each
+; Removes the folders an install made, from $INSTDIR up to `made` (its MADE_FOLDER_VALUE; none when empty), each
 ; only while empty: a file of the user's keeps its folder.
-!macro RemoveInstallFolder made
-  !insertmacro ForEachText DeleteText
-  Delete "$INSTDIR\${UNINSTALLER}"
+!macro RemoveMadeFolders made
   ${If} ${made} != ""
     StrCpy $0 "$INSTDIR"
     ${Do}
@@ -135,6 +134,13 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "OriginalFilename" "lumiflare-${VERSION}-s
       ${EndIf}
     ${Loop}
   ${EndIf}
+!macroend
+
+; Removes what an install wrote into $INSTDIR, then the folders it made up to `made`.
+!macro RemoveInstallFolder made
+  !insertmacro ForEachText DeleteText
+  Delete "$INSTDIR\${UNINSTALLER}"
+  !insertmacro RemoveMadeFolders ${made}
 !macroend
 
 ; Stops with `code` and `text` (shown with the wizard; silent runs have only the code).
@@ -327,6 +333,28 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "OriginalFilename" "lumiflare-${VERSION}-s
   ${EndIf}
 !macroend
 
+; `result`: 1 when `file` is an uninstaller of Lumiflare: its version resource (US English, Windows-1252, as
+; NSIS writes it) names the product.
+!macro IsOurUninstaller file result
+  StrCpy ${result} 0
+  System::Call "version::GetFileVersionInfoSizeW(w '${file}', p 0) i .r8"
+  ${If} $8 > 0
+    System::Alloc $8
+    Pop $9
+    System::Call "version::GetFileVersionInfoW(w '${file}', i 0, i r8, p r9) i .r7"
+    ${If} $7 != 0
+      System::Call "version::VerQueryValueW(p r9, w '\StringFileInfo\040904e4\ProductName', *p .r6, *i .r5) i .r7"
+      ${If} $7 != 0
+        System::Call "*$6(&w64 .r6)"
+        ${If} $6 S== "${PRODUCT}"
+          StrCpy ${result} 1
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
+    System::Free $9
+  ${EndIf}
+!macroend
+
 ; Stops with EXIT_BAD_SWITCH unless the /D= folder in $INSTDIR is a full local path (X:\...), names no system folder
 ; and, on an upgrade, is the installed copy's folder `installed`. NSIS empties a /D= it cannot take (relative).
 !macro RequireGoodFolder installed
@@ -412,12 +440,20 @@ Function .onInit
     StrCpy $INSTDIR "$PROGRAMFILES\${PRODUCT}"
   ${EndIf}
   ; A fresh install takes only a folder that is missing or empty: the files of another program or of the user's own
-  ; would be overwritten now and deleted with the uninstall.
+  ; would be overwritten now and deleted with the uninstall. The one exception is the uninstaller that an uninstall
+  ; run in place (_?=) leaves: the folder is still ours.
   ${If} $FreshInstall == 1
     FindFirst $0 $1 "$INSTDIR\*.*"
     ${Do}
-      ${If} $1 != "."
-      ${AndIf} $1 != ".."
+      StrCpy $2 0  ; 1: this entry is none of the user's
+      ${If} $1 == "."
+      ${OrIf} $1 == ".."
+        StrCpy $2 1
+      ${ElseIf} $1 == "${UNINSTALLER}"
+        !insertmacro IsOurUninstaller "$INSTDIR\$1" $2
+        StrCpy $LeftUninstaller $2
+      ${EndIf}
+      ${If} $2 == 0
         ${Break}
       ${EndIf}
       FindNext $0 $1
@@ -449,7 +485,8 @@ FunctionEnd
   CreateDirectory "${folder}"
   FileOpen $0 "${folder}\lumiflare-setup.tmp" w
   ${If} ${Errors}
-    !insertmacro RemoveInstallFolder $MadeFolder
+    ; Nothing was written yet: only the folders just made go.
+    !insertmacro RemoveMadeFolders $MadeFolder
     !insertmacro Refuse ${EXIT_CANNOT_WRITE} "Lumiflare cannot be installed: the folder ${folder} cannot be written.$\r$\n$\r$\nNothing was changed."
   ${EndIf}
   FileClose $0
@@ -472,6 +509,10 @@ Section "Lumiflare" SectionSaver
     StrCpy $MadeFolder "$0"
     ${GetParent} "$0" $0
   ${Loop}
+  ${If} $MadeFolder == ""
+  ${AndIf} $LeftUninstaller == 1
+    StrCpy $MadeFolder "$INSTDIR"
+  ${EndIf}
   !insertmacro RequireWritableFolder "$INSTDIR"
 
   ; A write that still fails stops the run, whether its message box is answered Abort or Ignore (a half install is

@@ -909,6 +909,15 @@ class HostileUse32(PrefixCase):
         self.assertFresh("after the uninstall: the folders it made are gone, C:\\Apps too")
 
 
+    def test_7_installs_again_into_the_folder_an_uninstall_in_place_leaves(self):
+        self.assertEqual(self.install(), 0)
+        self.assertEqual(self.run_line(f'"{self.folder}\\uninstall.exe" /S _?={self.folder}'), 0)
+        self.assertEqual(self.install(), 0, "the install into the folder that holds only our uninstaller")
+        self.assertInstalledIn(self.folder)
+        self.uninstall_as_listed()
+        self.assertFresh("after the uninstall: the folder is gone too")
+
+
 class HostileUse64(HostileUse32):
     ARCH = "win64"
     SAVER_DIR = SYSWOW64
