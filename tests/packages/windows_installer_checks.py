@@ -709,9 +709,9 @@ class HostileUse32(PrefixCase):
     def setup_line(self, switches, setup=None):
         return f"{windows_path(setup or self.setup)} {switches}"
 
-    def run_line(self, line, seconds=120):
+    def run_line(self, line, seconds=120, wait_all=True):
         """One command line exactly as written (command_line_runner); its exit code."""
-        return self.prefix.run(self.runner, line, seconds=seconds)[0]
+        return self.prefix.run(self.runner, line, seconds=seconds, wait_all=wait_all)[0]
 
     def make_files(self, folder, names):
         """Files of the user's in the Windows folder `folder` (made if missing), each holding its own name."""
@@ -835,7 +835,9 @@ class HostileUse32(PrefixCase):
             wizard = self.prefix.start(windows_path(self.setup), log=os.path.join(artefacts, "wizard.log"))
             try:
                 self.wait_for_text(f"Lumiflare {project_version()} Setup", WELCOME, artefacts)
-                self.assertEqual(self.run_line(f'"{self.folder}\\uninstall.exe" /S _?={self.folder}'), EXIT_BUSY)
+                # Only the uninstaller's own end is awaited: the wizard runs on.
+                self.assertEqual(self.run_line(f'"{self.folder}\\uninstall.exe" /S _?={self.folder}', wait_all=False),
+                                 EXIT_BUSY)
             finally:
                 wizard.kill()
                 wizard.wait(timeout=30)
