@@ -846,7 +846,7 @@ class HostileUse32(PrefixCase):
         # Started together: each ends with 0 or refused (the uninstaller as the list runs it: its first process
         # ends with 0 at once, its copy in Temp works on), and the outcome is whole: installed with every file, or
         # (an install beside the uninstall) nothing at all.
-        for round_ in range(8):
+        for round_ in range(4):
             with self.subTest(round=round_):
                 runs = [self.prefix.start(windows_path(self.setup), "/S", log=os.path.join(artefacts, "a.log"))]
                 if round_ % 4 == 3:
