@@ -187,14 +187,14 @@ class PrefixCase(unittest.TestCase):
         registry = {name.lower(): values for name, values in self.prefix.registry().items()}
         return {name: decode_reg_data(data) for name, data in registry.get(key.lower(), {}).items()}
 
-    def message_of(self, *command, pages=(), words, answer="Return", command_prefix=(), version=None):
-        """Runs `command` (the installer of `version`, default this one, with its windows), passes the pages that
-        show the texts `pages` with Return, waits until the set-up's windows show `words` (read with tesseract),
-        and answers with the key `answer`; (exit code, the text in one line)."""
+    def message_of(self, *command, pages=(), words, answer="Return", command_prefix=(), version=None, kind="Setup"):
+        """Runs `command` (the installer of `version`, default this one, with its windows; kind "Uninstall": its
+        uninstaller), passes the pages that show the texts `pages` with Return, waits until its windows show `words`
+        (read with tesseract), and answers with the key `answer`; (exit code, the text in one line)."""
         artefacts = os.path.join(options.artefacts, "messages")
         os.makedirs(artefacts, exist_ok=True)
         program = self.prefix.start(*command, log=os.path.join(artefacts, "setup.log"), command_prefix=command_prefix)
-        title = f"Lumiflare {version or project_version()} Setup"
+        title = f"Lumiflare {version or project_version()} {kind}"
         try:
             self.pass_pages(title, pages, artefacts)
             text = self.wait_for_text(title, words, artefacts)
@@ -766,6 +766,12 @@ class HostileUse32(PrefixCase):
                     # The copy in Temp is deleted at the next restart, as after every uninstall.
                     self.prefix.wine("wineboot", "--restart")
                 self.assertUnchanged(installed, line)
+        with self.subTest("the uninstaller's window says why"):
+            code, text = self.message_of(self.runner, f'"{copy}" _?={data}', words="not in", kind="Uninstall")
+            note(f"uninstaller message, run from another folder: {text}")
+            self.assertEqual(code, EXIT_NOT_INSTALLED_HERE)
+            self.assertIn("Lumiflare is installed in", text)
+            self.assertUnchanged(installed, "the uninstaller's window")
         self.uninstall_as_listed()
         self.assertUserFiles(data, texts)
         self.assertTrue(os.path.isfile(self.prefix.unix_path(copy)), "the copy of the uninstaller")
