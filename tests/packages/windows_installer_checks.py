@@ -242,7 +242,13 @@ class PrefixCase(unittest.TestCase):
             return ""  # the window went while it was read
         # Grey and three times the size: tesseract reads the dialog font reliably so.
         subprocess.run(["convert", shot, "-colorspace", "Gray", "-resize", "300%", shot], check=True, timeout=30)
-        return subprocess.run(["tesseract", shot, "-"], capture_output=True, text=True, timeout=60).stdout
+        # One thread: several checks read at once on a loaded machine, and tesseract's threads would crowd each other
+        # out. A read that takes too long counts as nothing read yet (the caller polls).
+        try:
+            return subprocess.run(["tesseract", shot, "-"], capture_output=True, text=True, timeout=120,
+                                  env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
+        except subprocess.TimeoutExpired:
+            return ""
 
     def assertUnchanged(self, before, what):
         self.assertEqual(snapshot_difference(before, self.prefix.snapshot()), [], f"{what} changed the prefix")
