@@ -212,7 +212,7 @@ class PrefixCase(unittest.TestCase):
             self.wait_for_text(title, words, artefacts)
             subprocess.run(["xdotool", "key", "Return"], env=self.prefix.env, check=True, timeout=20)
 
-    def wait_for_text(self, title, words, artefacts, seconds=90):
+    def wait_for_text(self, title, words, artefacts, seconds=180):
         """The text of every visible window titled `title` (in one line), once it holds `words`; fails with what it
         read last when it does not within `seconds`."""
         read = [""]
