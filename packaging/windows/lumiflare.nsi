@@ -57,8 +57,7 @@ OutFile "${OUTFILE}"
 RequestExecutionLevel admin
 ManifestDPIAware true
 SetCompressor /SOLID lzma
-; No InstallDir: .onInit chooses the folder (the installed copy's, /D='s, or Program Files\Lumiflare), so that an
-; $INSTDIR set before it can only come from /D=.
+; No InstallDir: .onInit chooses the folder (the installed copy's, /D='s, or Program Files\Lumiflare).
 BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
@@ -355,6 +354,14 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "OriginalFilename" "lumiflare-${VERSION}-s
   ${EndIf}
 !macroend
 
+; Stops with EXIT_BAD_SWITCH when the /D= folder's path `path` holds `step` (a step . or .., or an empty one).
+!macro RefuseStep path step
+  ${WordFind} "${path}" "${step}" "E#" $2
+  ${IfNot} ${Errors}
+    !insertmacro Refuse ${EXIT_BAD_SWITCH} "The folder /D=$INSTDIR has a step . or .. or an empty one: name the folder itself.$\r$\n$\r$\nNothing was changed."
+  ${EndIf}
+!macroend
+
 ; Stops with EXIT_BAD_SWITCH unless the /D= folder in $INSTDIR is a full local path (X:\...), names no system folder
 ; and, on an upgrade, is the installed copy's folder `installed`. NSIS empties a /D= it cannot take (relative).
 !macro RequireGoodFolder installed
@@ -372,19 +379,10 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "OriginalFilename" "lumiflare-${VERSION}-s
   ${EndIf}
   ; Each folder named as it is: no "." or ".." steps and no empty ones, which would make the folder compared with
   ; Windows' and recorded in the entry another than the one used.
-  ${WordFind} "$INSTDIR\" "\.\" "E#" $2
-  ${IfNot} ${Errors}
-    !insertmacro Refuse ${EXIT_BAD_SWITCH} "The folder /D=$INSTDIR has a step . or .. : name the folder itself.$\r$\n$\r$\nNothing was changed."
-  ${EndIf}
-  ${WordFind} "$INSTDIR\" "\..\" "E#" $2
-  ${IfNot} ${Errors}
-    !insertmacro Refuse ${EXIT_BAD_SWITCH} "The folder /D=$INSTDIR has a step . or .. : name the folder itself.$\r$\n$\r$\nNothing was changed."
-  ${EndIf}
   StrCpy $0 "$INSTDIR" "" 2
-  ${WordFind} "$0" "\\" "E#" $2
-  ${IfNot} ${Errors}
-    !insertmacro Refuse ${EXIT_BAD_SWITCH} "The folder /D=$INSTDIR has an empty step (\\): name the folder itself.$\r$\n$\r$\nNothing was changed."
-  ${EndIf}
+  !insertmacro RefuseStep "$0\" "\.\"
+  !insertmacro RefuseStep "$0\" "\..\"
+  !insertmacro RefuseStep "$0" "\\"
   ; No trailing backslash, as the recorded folder has none.
   StrCpy $0 "$INSTDIR" "" -1
   ${If} $0 == "\"
