@@ -739,6 +739,10 @@ class HostileUse32(PrefixCase):
             self.assertTrue(os.path.isfile(self.prefix.unix_path(f"{folder}\\{name}")), f"{folder}\\{name}")
         self.assertTrue(os.path.isfile(self.prefix.unix_path(self.SAVER_DIR + r"\lumiflare.scr")), "the saver")
 
+    def assertNoFolder(self, folder):
+        """A folder the install made is gone (snapshots list files only)."""
+        self.assertFalse(os.path.exists(self.prefix.unix_path(folder)), f"{folder} is left")
+
     def assertFresh(self, what):
         """The prefix as it was made, but for the user's own folders (and what is in them)."""
         files, keys = self.prefix.snapshot()
@@ -826,6 +830,7 @@ class HostileUse32(PrefixCase):
         # The first install made C:\Games too: the uninstall removes both.
         self.uninstall_as_listed()
         self.assertFresh("after the uninstall")
+        self.assertNoFolder(r"C:\Games")
 
     def test_4_a_second_run_while_one_runs_is_refused(self):
         artefacts = os.path.join(options.artefacts, f"{type(self).__name__}-concurrent")
@@ -912,7 +917,8 @@ class HostileUse32(PrefixCase):
         self.assertEqual(self.run_line(self.setup_line(f"/s /D={nested}"), seconds=90), 0, "/s")
         self.assertInstalledIn(nested)
         self.uninstall_as_listed()
-        self.assertFresh("after the uninstall: the folders it made are gone, C:\\Apps too")
+        self.assertFresh("after the uninstall")
+        self.assertNoFolder(r"C:\Apps")
 
 
     def test_7_installs_again_into_the_folder_an_uninstall_in_place_leaves(self):
@@ -921,7 +927,8 @@ class HostileUse32(PrefixCase):
         self.assertEqual(self.install(), 0, "the install into the folder that holds only our uninstaller")
         self.assertInstalledIn(self.folder)
         self.uninstall_as_listed()
-        self.assertFresh("after the uninstall: the folder is gone too")
+        self.assertFresh("after the uninstall")
+        self.assertNoFolder(self.folder)
 
 
 class HostileUse64(HostileUse32):
