@@ -75,10 +75,9 @@ def read_display_number(read_end, seconds=10):
 
 
 def two_monitor_config():
-    """shared/x11/two-monitors.conf beside the checkout (<checkout>/../shared, as in CI)."""
-    checkout = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    path = os.path.join(os.path.dirname(checkout), "shared", "x11", "two-monitors.conf")
-    check(os.path.isfile(path), f"no two-monitor X configuration at {path} (it is kept in shared/ beside the checkout)")
+    """tests/e2e/x11/two-monitors.conf: Xorg's dummy driver with two 800 x 600 monitors side by side."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11", "two-monitors.conf")
+    check(os.path.isfile(path), f"no two-monitor X configuration at {path}")
     return path
 
 
@@ -86,6 +85,8 @@ def start_two_monitor_xorg(log_path):
     """Xorg's dummy driver with two 800 x 600 monitors side by side (x = 0 and x = 800) on one screen: (server,
     display). Xorg picks a free display number itself (-displayfd, under its lock files) and logs to log_path. It
     takes an absolute -config only from root (CI runs as root). It dies with this process, however that ends."""
+    if os.geteuid() != 0:
+        raise Skip("two monitors need Xorg with a configuration file of our own, which Xorg takes only from root")
     read_end, write_end = os.pipe()
     command = ["Xorg", "-displayfd", str(write_end), "-config", two_monitor_config(), "-noreset", "-nolisten", "tcp",
                "-logfile", log_path, "-novtswitch", "-sharevts"]

@@ -9,10 +9,11 @@ by raising Skip. Each case is bounded: every wait below has a timeout, and ctest
 
 A Session (one per case) owns:
   - a private X server: an Xvfb (`screens`, optionally +xinerama), or with two_monitors=True Xorg's dummy driver
-    showing two 800 x 600 monitors side by side (../shared/x11/two-monitors.conf; its log is xorg.log in the
-    artefacts); and a private Wine prefix cloned from the template prefix that
-    the fixture test e2e.template makes once (`harness.py --make-template`; Wine draws the window frames itself
-    there, as no window manager runs); the clone is removed after a pass;
+    showing two 800 x 600 monitors side by side (tests/e2e/x11/two-monitors.conf; only as root, as Xorg takes a
+    configuration file from no one else, so the case skips otherwise; its log is xorg.log in the artefacts); and a
+    private Wine prefix cloned from the template prefix that the fixture test e2e.template makes once
+    (`harness.py --make-template`; Wine draws the window frames itself there, as no window manager runs); the clone
+    is removed after a pass;
   - the artefact folder build/<windows build>/e2e/artefacts/<group>.<case>/: screenshots, the saver's output, notes.
 Its helpers:
   start_saver(*switches, env=None)  the saver as a Popen (its Linux pid is the Windows process itself)
