@@ -81,12 +81,17 @@ def two_monitor_config():
     return path
 
 
+def require_two_monitor_server():
+    """Skips the case where Xorg cannot start with our configuration: it takes a -config file only from root."""
+    if os.geteuid() != 0:
+        raise Skip("two monitors need Xorg with tests/e2e/x11/two-monitors.conf, which Xorg takes only from root")
+
+
 def start_two_monitor_xorg(log_path):
     """Xorg's dummy driver with two 800 x 600 monitors side by side (x = 0 and x = 800) on one screen: (server,
     display). Xorg picks a free display number itself (-displayfd, under its lock files) and logs to log_path. It
     takes an absolute -config only from root (CI runs as root). It dies with this process, however that ends."""
-    if os.geteuid() != 0:
-        raise Skip("two monitors need Xorg with a configuration file of our own, which Xorg takes only from root")
+    require_two_monitor_server()
     read_end, write_end = os.pipe()
     command = ["Xorg", "-displayfd", str(write_end), "-config", two_monitor_config(), "-noreset", "-nolisten", "tcp",
                "-logfile", log_path, "-novtswitch", "-sharevts"]

@@ -59,8 +59,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import (SKIP_CODE, CaseFailure, DisplaySession, Picture, Skip, case, check,  # noqa: E402,F401
-                     check_display, display_picture, expect_end_within, register_case, run_cases, start_xvfb,
-                     wait_until, work_dir)
+                     check_display, display_picture, expect_end_within, register_case, require_two_monitor_server,
+                     run_cases, start_xvfb, wait_until, work_dir)
 
 SAVER_CLASS = "D3DSaverWndClass"
 DISPLAY_NAME = "Lumiflare Screensaver (Demo Version)"
@@ -97,6 +97,8 @@ class Session(DisplaySession):
         self.bin = os.environ.get("LUMIFLARE_E2E_BIN", os.path.join(work_dir(), "bin"))
         self.standins = os.environ.get("LUMIFLARE_E2E_STANDINS", os.path.join(work_dir(), "standins"))
         self.overrides = ""
+        if two_monitors:
+            require_two_monitor_server()  # before the prefix, so that a skipped case leaves nothing behind
         # The prefix before the display: without a template nothing is left running.
         clone_prefix(template_dir(), self.prefix)
         # The X server: a private Xvfb, or with two_monitors Xorg's two monitors side by side (`screens` unused).
