@@ -18,7 +18,9 @@
   lumiflare-<version>-setup.exe    the Windows installer under Wine: windows_installer_checks.py.
 
 The modules named in CHECK_MODULES add their TestCase classes (linux_listing_checks.py: the saver lists).
-Installing needs root (or sudo without a password); without either those cases are skipped with a message.
+Installing needs root (or sudo without a password); without either those cases are skipped with a message. They
+install and purge the .deb with apt and, as root, add the system user lumiflare-packages for XScreenSaver; the user
+goes again at the end. A lumiflare that dpkg knew before the run is never replaced or removed: those cases skip.
 Prints one line per case and closes with "packages: N passed, N failed, N skipped"; exits 1 on a failure.
 
   check_packages.py [--packages DIR] [--native-build DIR] [--windows-build DIR] [--artefacts DIR] [--only NAME]...
@@ -70,7 +72,7 @@ WEB_ZIP_FILES = {"index.html", "page_manners.js", "lumiflare.js", "manifest.webm
 WEB_DRIVER = os.path.join(ROOT, "tests", "e2e", "web", "driver.mjs")
 # One install at a time on this machine: the install, run and removal cases of two runs must not interleave.
 INSTALL_LOCK = "/tmp/lumiflare-package-install.lock"
-# The unprivileged user that runs XScreenSaver for the check (made once, kept).
+# The unprivileged user that runs XScreenSaver for the check (made when first needed, removed at the end).
 CHECK_USER = "lumiflare-packages"
 
 options = argparse.Namespace()
@@ -259,6 +261,15 @@ def package_state():
     return completed.stdout.strip() if completed.returncode == 0 and completed.stdout.strip() else "not-installed"
 
 
+def leave_machine_copy_alone():
+    """Skips the calling class where the machine had the package before this run: its copy is never replaced or
+    removed by a check."""
+    if options.machine_copy != "not-installed":
+        raise unittest.SkipTest(f"{PACKAGE} was on this machine before the check (dpkg: {options.machine_copy}); "
+                                f"its install, run and removal cases are skipped to leave it as it is "
+                                f"(`sudo apt remove {PACKAGE}` first to run them)")
+
+
 def installed_version():
     if package_state() != "installed":
         return None
@@ -291,6 +302,7 @@ def xscreensaver_user_home(entry):
     except KeyError:
         run("useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin",
             CHECK_USER)
+        options.created_users.append(CHECK_USER)  # removed again when the checks end
         user = pwd.getpwnam(CHECK_USER)
     with open("/etc/X11/app-defaults/XScreenSaver") as stream:
         defaults = stream.read()
@@ -355,13 +367,11 @@ class InstalledPackage(unittest.TestCase):
         allowed, reason = can_install()
         if not allowed:
             raise unittest.SkipTest(reason)
+        leave_machine_copy_alone()
         cls.path = deb_path()
         cls.lock = install_lock()
         cls.lock.__enter__()
         cls.entries = deb_entries(cls.path)
-        earlier = installed_version()
-        if earlier is not None:
-            note(f"lumiflare {earlier} was installed before the check (left by an earlier run?); it is replaced")
         cls.install = run(*apt("install", os.path.abspath(cls.path)), check=False, timeout=600)
 
     @classmethod
@@ -606,6 +616,9 @@ def main():
     parser.add_argument("--artefacts", default=os.path.join(ROOT, "build", "packages-check"))
     parser.add_argument("--only", action="append", metavar="NAME", help="run only the cases whose id contains NAME")
     parser.parse_args(namespace=options)
+    # What this run changes on the machine is undone at its end; what was there before is left alone.
+    options.machine_copy = package_state()
+    options.created_users = []
     shutil.rmtree(options.artefacts, ignore_errors=True)
     # The check modules import this file's helpers as check_packages; run as a script, it is __main__.
     sys.modules.setdefault("check_packages", sys.modules[__name__])
@@ -622,7 +635,11 @@ def main():
     if unmatched:
         parser.error(f"no case matches: {', '.join(unmatched)}")
     suite.addTests(tests)
-    result = unittest.TextTestRunner(resultclass=CountingResult, verbosity=2, stream=sys.stdout).run(suite)
+    try:
+        result = unittest.TextTestRunner(resultclass=CountingResult, verbosity=2, stream=sys.stdout).run(suite)
+    finally:
+        for user in options.created_users:
+            run("userdel", user, check=False)
     failed = len(result.failures) + len(result.errors)
     print(f"packages: {getattr(result, 'passed', 0)} passed, {failed} failed, {len(result.skipped)} skipped")
     return 1 if failed else 0

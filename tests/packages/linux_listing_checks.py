@@ -249,6 +249,7 @@ class InstalledForListing(unittest.TestCase):
     def setUpClass(cls):
         if os.geteuid() != 0:
             raise unittest.SkipTest("the listing checks run programs as a user of their own, which needs root")
+        packages.leave_machine_copy_alone()
         os.makedirs(packages.options.artefacts, exist_ok=True)
         cls.lock = packages.install_lock()
         cls.lock.__enter__()

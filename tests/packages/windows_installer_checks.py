@@ -592,9 +592,11 @@ class RefusedRuns(PrefixCase):
     Wine enforces no Windows access rights on files or keys, so a user without administrator rights is given as
     what it is to the programs: a limited token (command_line_runner --limited), which the installer must
     recognise. A folder that cannot be written is a read-only bind mount of it, in a mount namespace of the run's
-    own (this runs as root, whom file modes do not stop; the mount refuses root too)."""
+    own (as root, whom file modes do not stop; the mount refuses root too; without root those cases skip)."""
 
     def read_only(self, windows_folder):
+        if os.geteuid() != 0:  # raised inside a subTest, it skips that case only
+            raise unittest.SkipTest("a read-only folder is a bind mount in a mount namespace, which needs root")
         folder = self.prefix.unix_path(windows_folder)
         return ("unshare", "--mount", "sh", "-c",
                 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && exec "$@"', folder)
@@ -657,14 +659,14 @@ class RefusedRuns(PrefixCase):
         self.assertEqual(self.install(), 0)
         setup = windows_path(self.setup)
         saver = None
-        # (what, the command, its command prefix, the pages before the check (the section's checks follow the
-        # licence), the key that answers the box, the exit code, words of the message). The last runs with the saver.
+        # (what, the command, what makes its command prefix, the pages before the check (the section's checks follow
+        # the licence), the key that answers the box, the exit code, words of the message). The last runs with the saver.
         cases = [
-            ("no administrator rights", (self.runner, "--limited", setup), (), (), "Return", EXIT_NOT_ADMIN,
+            ("no administrator rights", (self.runner, "--limited", setup), tuple, (), "Return", EXIT_NOT_ADMIN,
              "Lumiflare needs administrator rights"),
-            ("System32 read-only", (setup,), self.read_only(SYSTEM32), (WELCOME, LICENCE), "Return",
+            ("System32 read-only", (setup,), lambda: self.read_only(SYSTEM32), (WELCOME, LICENCE), "Return",
              EXIT_CANNOT_WRITE, "lumiflare.scr cannot be written"),
-            ("the saver running", (setup,), (), (WELCOME, LICENCE), "Escape", EXIT_IN_USE,
+            ("the saver running", (setup,), tuple, (WELCOME, LICENCE), "Escape", EXIT_IN_USE,
              "lumiflare.scr is in use: the screen saver is running"),
         ]
         try:
@@ -676,7 +678,7 @@ class RefusedRuns(PrefixCase):
                                                   log=os.path.join(options.artefacts, "saver-message.log"))
                         self.wait_for_window(SAVER_WINDOW)
                     result, text = self.message_of(*command, pages=pages, words=words, answer=answer,
-                                                   command_prefix=command_prefix)
+                                                   command_prefix=command_prefix())
                     note(f"installer message, {what}: {text}")
                     self.assertEqual(result, code)
                     self.assertIn(words, text)
