@@ -85,7 +85,9 @@ TEST(CountStatsPass, FirstCallUpdatesWithTheAbsoluteTimeThenAboutOnceASecond) {
   EXPECT_FLOAT_EQ(fps, 0.25f);
   // Nine passes within the next second change nothing; the tenth, 1.25 s after the update, measures 10 / 1.25.
   for (int pass = 1; pass <= 9; ++pass) {
+    SCOPED_TRACE(testing::Message() << "pass = " << pass);
     EXPECT_FALSE(CountStatsPass(&meter, 4.0f + pass * 0.1f, &fps)) << "pass " << pass;
+    if (testing::Test::HasFailure()) break;  // the first failing pass is enough
   }
   EXPECT_FLOAT_EQ(fps, 0.25f);
   ASSERT_TRUE(CountStatsPass(&meter, 5.25f, &fps));

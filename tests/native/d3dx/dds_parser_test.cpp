@@ -159,8 +159,10 @@ TEST(DdsParserTest, RefusalsMapToFailureCodes) {
   EXPECT_EQ(S_OK, DdsErrorResult(DDS_OK));
   EXPECT_EQ(D3DXERR_UNSUPPORTEDFORMAT, DdsErrorResult(DDS_ERROR_UNSUPPORTED_FORMAT));
   for (std::uint32_t e = DDS_ERROR_TOO_SHORT; e < DDS_ERROR_COUNT; ++e) {
+    SCOPED_TRACE(testing::Message() << "e = " << e);
     if (e == DDS_ERROR_UNSUPPORTED_FORMAT) continue;
     EXPECT_EQ(D3DXERR_INVALIDDATA, DdsErrorResult(static_cast<DdsError>(e))) << DdsErrorText(static_cast<DdsError>(e));
+    if (testing::Test::HasFailure()) break;  // the first failing e is enough
   }
   DdsImage image;
   EXPECT_EQ(DDS_ERROR_TOO_SHORT, ParseDds(nullptr, 1000, &image));

@@ -40,6 +40,7 @@ void ExpectPass(const EffectPass& pass, const char* name, const std::vector<Expe
   EXPECT_STREQ(name, pass.name);
   ASSERT_EQ(expected.size(), pass.assignmentCount) << name;
   for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     const EffectAssignment& actual = pass.assignments[i];
     const bool parameter = actual.kind == EFFECT_STATE_TEXTURE || actual.kind == EFFECT_STATE_TEXTURE_TRANSFORM;
     EXPECT_EQ(expected[i].kind, actual.kind) << name << " assignment " << i << " (line " << actual.line << ")";
@@ -47,6 +48,7 @@ void ExpectPass(const EffectPass& pass, const char* name, const std::vector<Expe
     EXPECT_EQ(expected[i].stage, actual.stage) << name << " assignment " << i << " (line " << actual.line << ")";
     EXPECT_EQ(expected[i].value, parameter ? actual.parameter : actual.value)
         << name << " assignment " << i << " (line " << actual.line << ")";
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 
@@ -60,8 +62,10 @@ TEST_F(EffectParserTest, WaterEffectIsTechniqueT1OfTwoPasses) {
   const EffectParameterKind kinds[4] = {EFFECT_PARAMETER_MATRIX, EFFECT_PARAMETER_MATRIX, EFFECT_PARAMETER_TEXTURE,
                                         EFFECT_PARAMETER_TEXTURE};
   for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_EQ(i, description->FindParameter(names[i]));
     EXPECT_EQ(kinds[i], description->parameters[i].kind) << names[i];
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
   ASSERT_EQ(1u, description->techniqueCount);
   EXPECT_EQ(0, description->FindTechnique("T1"));

@@ -69,10 +69,12 @@ TEST(GeneratedResourcesTest, FlareIsAWhiteStarOnBlack) {
     ASSERT_TRUE(Channel(texel, 16) == Channel(texel, 8) && Channel(texel, 8) == Channel(texel, 0)) << "grey";
   EXPECT_EQ(255u, level(64, 64)) << "white centre";
   for (std::uint32_t i = 0; i < 128; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_EQ(0u, level(i, 0)) << "top edge black at " << i;
     EXPECT_EQ(0u, level(i, 127)) << "bottom edge black at " << i;
     EXPECT_EQ(0u, level(0, i)) << "left edge black at " << i;
     EXPECT_EQ(0u, level(127, i)) << "right edge black at " << i;
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
   // Star-shaped: at 40 texels from the centre the rays on the axes and diagonals are lit, the gaps between dark.
   EXPECT_GT(level(64 + 40, 64), 40u) << "ray along +x";

@@ -111,11 +111,15 @@ TEST(FindFallbackMode, EverySequenceEndsWithoutRepeatingAMode) {
       {{1024, 768, X8}},
   };
   for (std::size_t l = 0; l < lists.size(); ++l) {
+    SCOPED_TRACE(testing::Message() << "l = " << l);
     for (unsigned start = 0; start < lists[l].size(); ++start) {
+      SCOPED_TRACE(testing::Message() << "start = " << start);
       const std::vector<unsigned> tried = FallbackSequence(lists[l], start);
       const std::set<unsigned> distinct(tried.begin(), tried.end());
       EXPECT_EQ(distinct.size(), tried.size()) << "list " << l << " from mode " << start;
+      if (testing::Test::HasFailure()) break;  // the first failing start is enough
     }
+    if (testing::Test::HasFailure()) break;  // the first failing l is enough
   }
 }
 

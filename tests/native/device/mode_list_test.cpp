@@ -66,9 +66,11 @@ TEST(CandidateModeList, SortsByWidthThenHeightThenFormatCodeDescending) {
                               {800, 480, kFormatR5G6B5},    {800, 600, kFormatR5G6B5},   {1024, 768, kFormatX8R8G8B8}};
   ASSERT_EQ(sorted.size(), sizeof expected / sizeof expected[0]);
   for (std::size_t i = 0; i < sorted.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_EQ(sorted[i].width, expected[i].width) << "entry " << i;
     EXPECT_EQ(sorted[i].height, expected[i].height) << "entry " << i;
     EXPECT_EQ(sorted[i].format, expected[i].format) << "entry " << i;
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 

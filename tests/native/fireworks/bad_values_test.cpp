@@ -27,6 +27,8 @@ struct BadFrame {
   bool finiteStep;  // whether the frame is taken as a step of elapsed x 59.988 (otherwise as a step of 0)
 };
 
+void PrintTo(const BadFrame& c, std::ostream* stream) { *stream << c.name << " (" << c.elapsed << " s)"; }
+
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 class BadElapsedTime : public testing::TestWithParam<BadFrame> {};
@@ -100,7 +102,7 @@ TEST_P(LongRun, TenMinutesAtSixtyFramesPerSecondStayFinite) {
 
 INSTANTIATE_TEST_SUITE_P(Patterns, LongRun, testing::ValuesIn(kAllBurstPatterns),
                          [](const testing::TestParamInfo<BurstPattern>& info) {
-                           return std::to_string(info.param);
+                           return PatternName(info.param);
                          });
 
 TEST(LongRun, TenMinutesOfEightEmittersWithTheirOwnPatternsStayFinite) {

@@ -22,6 +22,11 @@ struct PatternCase {
   void (*check)(const Particle& p, std::uint32_t i);
 };
 
+void PrintTo(const PatternCase& c, std::ostream* stream) {
+  *stream << PatternName(c.pattern) << (c.takesStep ? ", steps" : ", does not step") << ", " << c.drawsOnce
+          << " draws once and " << c.drawsPerParticle << " per particle";
+}
+
 void CheckSphere(const Particle& p, std::uint32_t) {
   EXPECT_GE(Length(p.velocity), 0.01f - 1e-6f);
   EXPECT_LE(Length(p.velocity), 0.2f + 1e-6f);
@@ -136,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PatternCase{FlatBurst, true, 0, 3, CheckFlatBurst}, PatternCase{Spray, true, 0, 2, CheckSpray},
                     PatternCase{PulsingSphere, false, 0, 5, CheckPulsingSphere},
                     PatternCase{Wave, false, 0, 0, CheckWave}),
-    [](const testing::TestParamInfo<PatternCase>& info) { return std::to_string(info.param.pattern); });
+    [](const testing::TestParamInfo<PatternCase>& info) { return PatternName(info.param.pattern); });
 
 TEST(BurstInitialiser, SphereSpeedsSpanTheirRangeAndDirectionsAreUnit) {
   SeededEmitter seeded(kCount, 77);
@@ -158,11 +163,13 @@ TEST(BurstInitialiser, FlatBurstUsesWholeDegreesAndThe32Speeds) {
   SeedRandom(4711);
   seeded.emitter.Update(0.0f);
   for (std::uint32_t i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     const float theta = static_cast<float>(draws[3 * i] % 360) * (kPi / 180.0f);
     const float s1 = static_cast<float>(draws[3 * i + 1] % 32) * 0.015625f + 0.02f;
     const float s2 = static_cast<float>(draws[3 * i + 2] % 32) * 0.015625f + 0.02f;
     EXPECT_FLOAT_EQ(seeded[i].velocity.x, -(s1 * std::sin(theta))) << "particle " << i;
     EXPECT_FLOAT_EQ(seeded[i].velocity.y, -(s2 * std::cos(theta))) << "particle " << i;
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 
@@ -171,6 +178,11 @@ struct KnotCase {
   int a, b, c;  // the three draws mod 7, plus 4
   int expectedA, expectedB, expectedC;
 };
+
+void PrintTo(const KnotCase& c, std::ostream* stream) {
+  *stream << c.name << ": draws " << c.a << ", " << c.b << ", " << c.c << " give " << c.expectedA << ", "
+          << c.expectedB << ", " << c.expectedC;
+}
 
 class KnotFrequencies : public testing::TestWithParam<KnotCase> {};
 
@@ -184,6 +196,7 @@ TEST_P(KnotFrequencies, TraceTheCurveOfTheDrawnFrequencies) {
   SeedRandom(seed);
   seeded.emitter.Update(0.0f);
   for (std::uint32_t i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     const Float3 v = seeded[i].velocity;
     const float fi = static_cast<float>(i);
     // The speed h is the same factor in all three components.
@@ -191,6 +204,7 @@ TEST_P(KnotFrequencies, TraceTheCurveOfTheDrawnFrequencies) {
     EXPECT_NEAR(v.x, h * std::cos(fi / k.expectedA), 1e-6f) << "particle " << i;
     EXPECT_NEAR(v.y, h * std::sin(fi / k.expectedB), 1e-6f) << "particle " << i;
     EXPECT_NEAR(v.z, h * std::cos(fi / k.expectedC), 1e-6f) << "particle " << i;
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 
@@ -206,10 +220,12 @@ TEST(BurstInitialiser, CometsWithEightParticlesOrFewerKeepRisingAndStep) {
     const float burstY = seeded[0].position.y;
     seeded.emitter.Update(kBurstSeconds);
     for (std::uint32_t i = 0; i < count; ++i) {
+      SCOPED_TRACE(testing::Message() << "i = " << i);
       EXPECT_EQ(seeded[i].velocity.x, 0.0f);
       EXPECT_EQ(seeded[i].velocity.y, 0.5f);
       EXPECT_EQ(seeded[i].velocity.z, 0.0f);
       EXPECT_FLOAT_EQ(seeded[i].position.y, burstY + 0.5f * seeded.emitter.timeStep) << count << " particles";
+      if (testing::Test::HasFailure()) break;  // the first failing i is enough
     }
   }
 }
@@ -219,8 +235,10 @@ TEST(BurstInitialiser, CometLinkAlphasNeverGoBelowZero) {
   SeededEmitter seeded(400);
   seeded.BurstWith(Comets);
   for (std::uint32_t i = 8; i < 400; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_GE(seeded[i].alpha, 0.0f) << "particle " << i;
     EXPECT_NEAR(seeded[i].alpha, std::max(0.0f, 1.0f - 0.05f * static_cast<float>(i / 8)), 1e-5f);
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 

@@ -193,6 +193,10 @@ void ExpectSame(float actual, float expected, const char* field) {
   EXPECT_NEAR(actual, expected, 2e-7f + 2e-6f * std::fabs(expected)) << field;
 }
 
+void PrintTo(const ReplayCase& c, std::ostream* stream) {
+  *stream << c.name << ": " << PatternName(c.pattern) << " of " << c.count << " particles";
+}
+
 class BurstReplay : public testing::TestWithParam<ReplayCase> {};
 
 TEST_P(BurstReplay, EveryParticleIsWhatItsDrawsMakeOfTheFormulas) {

@@ -6,11 +6,30 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "base/random_source.h"
 #include "fireworks/emitter.h"
 #include "fireworks/tick_source.h"
+
+// The pattern's name, for test names and messages ("Sphere"; "pattern 3" for a value that names none).
+inline std::string PatternName(BurstPattern pattern) {
+  static const struct {
+    BurstPattern pattern;
+    const char* name;
+  } kNames[] = {{Sphere, "Sphere"}, {Comets, "Comets"},   {Cascade, "Cascade"},
+                {Knot, "Knot"},     {TiltedDisc, "TiltedDisc"}, {FlatBurst, "FlatBurst"},
+                {Spray, "Spray"},   {PulsingSphere, "PulsingSphere"}, {Wave, "Wave"}};
+  for (const auto& entry : kNames) {
+    if (entry.pattern == pattern) return entry.name;
+  }
+  return "pattern " + std::to_string(static_cast<int>(pattern));
+}
+
+// How GoogleTest prints a pattern in a failure (instead of its bytes).
+inline void PrintTo(BurstPattern pattern, std::ostream* stream) { *stream << PatternName(pattern); }
 
 // Elapsed seconds that give a timeStep of one step (within a rounding).
 constexpr float kOneStepSeconds = 1.0f / 59.988003f;

@@ -18,6 +18,10 @@ struct CountCase {
   std::uint32_t expected;
 };
 
+void PrintTo(const CountCase& c, std::ostream* stream) {
+  *stream << c.requested << " requested, " << c.expected << " expected";
+}
+
 class CreateCount : public testing::TestWithParam<CountCase> {};
 
 TEST_P(CreateCount, SmallCountsKeepTheCurrentOne) {
@@ -30,7 +34,10 @@ TEST_P(CreateCount, SmallCountsKeepTheCurrentOne) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, CreateCount,
                          testing::Values(CountCase{0, 128}, CountCase{1, 128}, CountCase{2, 2}, CountCase{3, 3},
-                                         CountCase{128, 128}, CountCase{400, 400}));
+                                         CountCase{128, 128}, CountCase{400, 400}),
+                         [](const testing::TestParamInfo<CountCase>& info) {
+                           return "Requested" + std::to_string(info.param.requested);
+                         });
 
 TEST(Emitter, ConstructionStateAndReleasesAreSafeTwice) {
   Emitter emitter;
@@ -94,6 +101,7 @@ void ExpectLaunchState(SeededEmitter& seeded, const std::string& when) {
   EXPECT_GE(launchX, -35.0f);
   EXPECT_LE(launchX, 35.0f);
   for (std::uint32_t i = 0; i < e.particleCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     const Particle& p = e.particles[i];
     EXPECT_EQ(p.position.x, launchX);
     EXPECT_EQ(p.position.y, 5.0f);
@@ -108,6 +116,7 @@ void ExpectLaunchState(SeededEmitter& seeded, const std::string& when) {
       EXPECT_GE(channel, 0.0f);
       EXPECT_LE(channel, 1.0f);
     }
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 
@@ -120,6 +129,7 @@ TEST(Launch, EveryLaunchStartsOneRisingRocketOnTheLaunchLine) {
     seeded.emitter.life = 0.0f;
     seeded.emitter.Update(kFrameSeconds);
     ExpectLaunchState(seeded, "relaunch " + std::to_string(launch));
+    if (testing::Test::HasFailure()) break;  // the first failing launch is enough
   }
 }
 
@@ -133,6 +143,11 @@ struct HeightCase {
   float low;
   float high;
 };
+
+void PrintTo(const HeightCase& c, std::ostream* stream) {
+  *stream << PatternName(c.pattern) << ": draws " << c.firstDraw << " to " << c.lastDraw << ", heights " << c.low
+          << " to " << c.high;
+}
 
 class BurstHeight : public testing::TestWithParam<HeightCase> {};
 
@@ -163,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HeightCase{Knot, 66, 105, 1, 16.0f, 50.0f}, HeightCase{TiltedDisc, 106, 130, 1, 16.0f, 50.0f},
                     HeightCase{Spray, 131, 160, 1, 16.0f, 50.0f}, HeightCase{FlatBurst, 161, 173, 1, 16.0f, 50.0f},
                     HeightCase{PulsingSphere, 174, 200, 1, 16.0f, 50.0f}),
-    [](const testing::TestParamInfo<HeightCase>& info) { return std::to_string(info.param.pattern); });
+    [](const testing::TestParamInfo<HeightCase>& info) { return PatternName(info.param.pattern); });
 
 // ---- Pattern frequencies -------------------------------------------------------------------------------------
 
@@ -249,6 +264,8 @@ struct SchemeCase {
   int sharedChannel;  // -1: none shared, 0/1/2: r/g/b shared by the burst, 3: the whole colour shared
 };
 
+void PrintTo(const SchemeCase& c, std::ostream* stream) { *stream << c.name; }
+
 class ColorScheme : public testing::TestWithParam<SchemeCase> {};
 
 TEST_P(ColorScheme, DrawsItsChannelsInOrderAndSharesWhatItShares) {
@@ -268,23 +285,29 @@ TEST_P(ColorScheme, DrawsItsChannelsInOrderAndSharesWhatItShares) {
   EXPECT_EQ(emitter.particles[0].position.x, expected.launchX);
   std::set<float> values[3];
   for (std::uint32_t i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     const ParticleColor& color = emitter.particles[i].color;
     EXPECT_EQ(color.r, expected.colors[i].r) << "particle " << i;
     EXPECT_EQ(color.g, expected.colors[i].g) << "particle " << i;
     EXPECT_EQ(color.b, expected.colors[i].b) << "particle " << i;
     const float channels[3] = {color.r, color.g, color.b};
     for (int c = 0; c < 3; ++c) {
+      SCOPED_TRACE(testing::Message() << "c = " << c);
       values[c].insert(channels[c]);
       const bool varied = scheme.sharedChannel >= 0 && scheme.sharedChannel < 3 && c != scheme.sharedChannel;
       if (varied) {
         EXPECT_GE(channels[c], 0.3f);
         EXPECT_LE(channels[c], 0.7f);
       }
+      if (testing::Test::HasFailure()) break;  // the first failing c is enough
     }
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
   for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(testing::Message() << "c = " << c);
     const bool shared = scheme.sharedChannel == 3 || scheme.sharedChannel == c;
     EXPECT_EQ(values[c].size() == 1, shared) << "channel " << c;
+    if (testing::Test::HasFailure()) break;  // the first failing c is enough
   }
   emitter.FreeParticles();
 }

@@ -26,6 +26,10 @@ struct RiseCase {
   int burstCall;  // the Update call (counted from 1) that bursts, at one step per call
 };
 
+void PrintTo(const RiseCase& c, std::ostream* stream) {
+  *stream << c.name << ": bursts at " << c.burstHeight << " on call " << c.burstCall;
+}
+
 class RiseAndBurst : public testing::TestWithParam<RiseCase> {};
 
 TEST_P(RiseAndBurst, RocketRisesHalfAUnitPerStepAndBurstsOnTheCallAfterReachingItsHeight) {
@@ -34,12 +38,14 @@ TEST_P(RiseAndBurst, RocketRisesHalfAUnitPerStepAndBurstsOnTheCallAfterReachingI
   seeded.emitter.pattern = Sphere;
   seeded.emitter.burstHeight = c.burstHeight;
   for (int call = 1; call < c.burstCall; ++call) {
+    SCOPED_TRACE(testing::Message() << "call = " << call);
     seeded.emitter.Update(kOneStepSeconds);
     ASSERT_EQ(seeded.emitter.burst, 0) << "call " << call;
     EXPECT_EQ(seeded[15].position.y, 5.0f + 0.5f * call) << "call " << call;
     EXPECT_EQ(seeded[15].position.y, seeded[0].position.y);
     EXPECT_EQ(seeded.emitter.life, 1.0f);
     EXPECT_EQ(seeded[7].alpha, 1.0f);
+    if (testing::Test::HasFailure()) break;  // the first failing call is enough
   }
   const float burstY = seeded[0].position.y;
   seeded.emitter.Update(kOneStepSeconds);
@@ -77,6 +83,10 @@ struct FadeCase {
   int fadeCalls;  // calls after the burst call until life is 0, at one step per call
 };
 
+void PrintTo(const FadeCase& c, std::ostream* stream) {
+  *stream << PatternName(c.pattern) << " of " << c.count << " particles, fading over " << c.fadeCalls << " calls";
+}
+
 class FadeAndRelaunch : public testing::TestWithParam<FadeCase> {};
 
 TEST_P(FadeAndRelaunch, LifeFallsAtThePatternRateToExactlyZeroThenTheNextCallRelaunches) {
@@ -112,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, FadeAndRelaunch,
                                          FadeCase{Comets, 128, 500}, FadeCase{Comets, 8, 200},
                                          FadeCase{PulsingSphere, 128, 500}, FadeCase{Wave, 128, 500}),
                          [](const testing::TestParamInfo<FadeCase>& info) {
-                           return std::to_string(info.param.pattern) + "_" + std::to_string(info.param.count);
+                           return PatternName(info.param.pattern) + std::to_string(info.param.count);
                          });
 
 TEST(Update, NaNLifeRelaunches) {
@@ -138,6 +148,7 @@ TEST(Update, ZeroStepMovesNothingButTrailsStillFollowAndRelaunchStillHappens) {
     EXPECT_EQ(seeded.emitter.timeStep, 0.0f);
     EXPECT_EQ(seeded.emitter.life, life);
     for (std::uint32_t i = 0; i < 128; ++i) {
+      SCOPED_TRACE(testing::Message() << "i = " << i);
       const Particle& p = seeded[i];
       if ((pattern == Comets && i >= 8) || (pattern == Wave && i >= 2)) {
         // Trail links take over their leaders' positions from before this call.
@@ -151,6 +162,7 @@ TEST(Update, ZeroStepMovesNothingButTrailsStillFollowAndRelaunchStillHappens) {
         EXPECT_EQ(p.position.y, before[i].position.y) << "particle " << i;
       }
       EXPECT_EQ(p.position.z, before[i].position.z) << "particle " << i;
+      if (testing::Test::HasFailure()) break;  // the first failing i is enough
     }
   }
   SeededEmitter faded(4);
@@ -168,6 +180,7 @@ TEST(MoveComets, EachLinkFollowsItsHeadOneCallLaterWithAlphaFiveHundredthsLower)
   constexpr int kCalls = 40;
   std::vector<std::vector<Float3>> headHistory;  // head positions before each call
   for (int call = 0; call < kCalls; ++call) {
+    SCOPED_TRACE(testing::Message() << "call = " << call);
     std::vector<Float3> heads;
     for (std::uint32_t h = 0; h < 8; ++h) heads.push_back(seeded[h].position);
     headHistory.push_back(heads);
@@ -177,9 +190,11 @@ TEST(MoveComets, EachLinkFollowsItsHeadOneCallLaterWithAlphaFiveHundredthsLower)
     EXPECT_FLOAT_EQ(seeded[2].position.x, head.position.x + std::sin(head.phase) * head.velocity.x * 0.5f);
     EXPECT_FLOAT_EQ(seeded[2].position.y, head.position.y + std::cos(head.phase) * head.velocity.y * 0.5f);
     EXPECT_FLOAT_EQ(seeded[2].phase, head.phase + head.phaseRate);
+    if (testing::Test::HasFailure()) break;  // the first failing call is enough
   }
   const float life = seeded.emitter.life;
   for (std::uint32_t i = 0; i < 128; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     const std::uint32_t head = i % 8, link = i / 8;
     SCOPED_TRACE("particle " + std::to_string(i));
     EXPECT_EQ(seeded[i].position.z, -40.0f) << "the pattern stays in the launch plane";
@@ -189,6 +204,7 @@ TEST(MoveComets, EachLinkFollowsItsHeadOneCallLaterWithAlphaFiveHundredthsLower)
       EXPECT_EQ(seeded[i].position.x, then.x);
       EXPECT_EQ(seeded[i].position.y, then.y);
     }
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 
@@ -197,8 +213,10 @@ TEST(MoveComets, LinkAlphasStopAtZeroLateInTheBurst) {
   seeded.BurstWith(Comets);
   while (seeded.emitter.life > 0.3f) seeded.emitter.Update(kOneStepSeconds);
   for (std::uint32_t i = 8; i < 128; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_GE(seeded[i].alpha, 0.0f);
     EXPECT_NEAR(seeded[i].alpha, std::max(0.0f, seeded.emitter.life - 0.05f * (i / 8)), 1e-5f) << "particle " << i;
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 
@@ -209,18 +227,22 @@ TEST(MoveWave, LineSpreadsForAbout116StepsThenHoldsItsWidth) {
   seeded.BurstWith(Wave);
   int lastSpreadingCall = 0;
   for (int call = 1; call <= 300; ++call) {
+    SCOPED_TRACE(testing::Message() << "call = " << call);
     SetTickMilliseconds(static_cast<std::uint32_t>(call * 17));
     const std::vector<Particle> before = seeded.Snapshot();
     seeded.emitter.Update(kOneStepSeconds);
     bool anyMoved = false;
     for (std::uint32_t i = 0; i < 128; ++i) {
+      SCOPED_TRACE(testing::Message() << "i = " << i);
       const float dx = seeded[i].position.x - before[i].position.x;
       if (dx != 0.0f) {
         anyMoved = true;
         EXPECT_EQ(dx > 0, i % 2 == 0) << "even particles go to +x, odd ones to -x";
       }
+      if (testing::Test::HasFailure()) break;  // the first failing i is enough
     }
     if (anyMoved) lastSpreadingCall = call;
+    if (testing::Test::HasFailure()) break;  // the first failing call is enough
   }
   EXPECT_GE(lastSpreadingCall, 114);
   EXPECT_LE(lastSpreadingCall, 118);
@@ -247,12 +269,16 @@ TEST(MoveWave, HeadsWobbleWithTheTickCountAndTheLineCarriesItBack) {
     const float wobble =
         amplitude * std::sin(static_cast<float>(tick.milliseconds * 0.004)) * 0.45f;
     for (std::uint32_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(testing::Message() << "i = " << i);
       EXPECT_FLOAT_EQ(seeded[i].position.y, before[i].position.y + wobble + 0.05f);
+      if (testing::Test::HasFailure()) break;  // the first failing i is enough
     }
     EXPECT_EQ(wobble != 0.0f, tick.wobbles);
     for (std::uint32_t i = 2; i < 128; ++i) {
+      SCOPED_TRACE(testing::Message() << "i = " << i);
       EXPECT_FLOAT_EQ(seeded[i].position.y, before[i - 2].position.y + 0.05f) << "particle " << i;
       EXPECT_FLOAT_EQ(seeded[i].position.z, before[i].position.z - 0.002f);
+      if (testing::Test::HasFailure()) break;  // the first failing i is enough
     }
   }
 }
@@ -266,10 +292,12 @@ TEST(MovePulsing, MovesBySurgeTimesVelocityInXAndYOnly) {
     SeededEmitter seeded(count);
     seeded.BurstWith(PulsingSphere);
     for (int call = 0; call < 5; ++call) {
+      SCOPED_TRACE(testing::Message() << "call = " << call);
       const std::vector<Particle> before = seeded.Snapshot();
       seeded.emitter.Update(2.0f * kOneStepSeconds);
       const float step = seeded.emitter.timeStep;
       for (std::uint32_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(testing::Message() << "i = " << i);
         const Particle& p = before[i];
         const float surge = std::tan(p.phase);
         EXPECT_FLOAT_EQ(seeded[i].position.x, p.position.x + surge * p.velocity.x * step * 0.5f);
@@ -277,7 +305,9 @@ TEST(MovePulsing, MovesBySurgeTimesVelocityInXAndYOnly) {
         EXPECT_EQ(seeded[i].position.z, p.position.z);
         EXPECT_FLOAT_EQ(seeded[i].phase, p.phase + p.phaseRate * step);
         EXPECT_EQ(seeded[i].alpha, seeded.emitter.life);
+        if (testing::Test::HasFailure()) break;  // the first failing i is enough
       }
+      if (testing::Test::HasFailure()) break;  // the first failing call is enough
     }
   }
 }

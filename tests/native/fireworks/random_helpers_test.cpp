@@ -14,6 +14,8 @@ struct RangeCase {
   float high;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* stream) { *stream << "[" << c.low << ", " << c.high << "]"; }
+
 class RandomRangeEnds : public testing::TestWithParam<RangeCase> {};
 
 TEST_P(RandomRangeEnds, DrawOfZeroGivesLowAndDrawOfMaxGivesHigh) {
@@ -29,7 +31,20 @@ TEST_P(RandomRangeEnds, DrawOfZeroGivesLowAndDrawOfMaxGivesHigh) {
 INSTANTIATE_TEST_SUITE_P(Ranges, RandomRangeEnds,
                          testing::Values(RangeCase{0.0f, 1.0f}, RangeCase{-1.0f, 1.0f},
                                          RangeCase{-35.0f, 35.0f}, RangeCase{0.3f, 0.7f},
-                                         RangeCase{-3.1415927f, 3.1415927f}, RangeCase{-0.05f, 0.0f}));
+                                         RangeCase{-3.1415927f, 3.1415927f}, RangeCase{-0.05f, 0.0f}),
+                         [](const testing::TestParamInfo<RangeCase>& info) {
+                           // Test names take letters, digits and underscores only: "Minus35To35", "0_3To0_7".
+                           std::string name;
+                           for (float end : {info.param.low, info.param.high}) {
+                             std::string text = std::to_string(end);
+                             text.erase(text.find_last_not_of('0') + 1);
+                             if (text.back() == '.') text.pop_back();
+                             for (char& c : text) c = c == '.' ? '_' : c;
+                             if (text[0] == '-') text = "Minus" + text.substr(1);
+                             name += (name.empty() ? "" : "To") + text;
+                           }
+                           return name;
+                         });
 
 TEST(RandomRange, IsTheDrawScaledByTheSinglePrecisionFactor) {
   const std::vector<int> draws = DrawsAfterSeed(777, 50);

@@ -93,6 +93,7 @@ TEST_F(PlaceCharacterTest, OneGlyphIsTwoTrianglesShiftedByHalfAPixel) {
                                 {right, bottom, coords[33][2], coords[33][3]}, {right, top, coords[33][2], coords[33][1]},
                                 {right, bottom, coords[33][2], coords[33][3]}, {left, top, coords[33][0], coords[33][1]}};
   for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_FLOAT_EQ(v[i].x, expected[i][0]) << "vertex " << i;
     EXPECT_FLOAT_EQ(v[i].y, expected[i][1]) << "vertex " << i;
     EXPECT_FLOAT_EQ(v[i].u, expected[i][2]) << "vertex " << i;
@@ -100,6 +101,7 @@ TEST_F(PlaceCharacterTest, OneGlyphIsTwoTrianglesShiftedByHalfAPixel) {
     EXPECT_FLOAT_EQ(v[i].z, 0.9f);
     EXPECT_FLOAT_EQ(v[i].rhw, 1.0f);
     EXPECT_EQ(v[i].color, 0xFFFFFF00u);
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
   EXPECT_FLOAT_EQ(cursor.x, 18.0f);
 }

@@ -69,9 +69,11 @@ TEST(FlareExtent, TheRaysReachTheEdgeAndTheCoreStaysInTheMiddle) {
   const std::vector<float> extents = FlareExtents(FlareLevels());
   ASSERT_EQ(extents.size(), 8u * kFlareExtentSteps);
   for (unsigned l = 0; l < 8; ++l) {
+    SCOPED_TRACE(testing::Message() << "l = " << l);
     const float* level = extents.data() + l * kFlareExtentSteps;
     EXPECT_GE(level[0], 0.49f) << "level " << l << ": the faint rays run to the sprite's edge";
     for (unsigned k = 1; k < kFlareExtentSteps; ++k) EXPECT_LE(level[k], level[k - 1]) << "level " << l;
+    if (testing::Test::HasFailure()) break;  // the first failing l is enough
   }
   // At the top level only the core is as bright as 128 levels: about a third of the sprite across.
   EXPECT_LT(extents[128 / kFlareExtentLevelStep], 0.2f);

@@ -24,9 +24,11 @@ TEST(TextureLevels, PoolFloorDecodesToArgbWordsWithTheFullChain) {
   ASSERT_TRUE(DecodeTextureLevels(kPoolFloorDds, kPoolFloorDdsSize, &levels, &error)) << error;
   ASSERT_EQ(levels.size(), 8u);  // 128, 64, ..., 1
   for (std::size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_EQ(levels[i].width, 128u >> i) << "level " << i;
     EXPECT_EQ(levels[i].height, 128u >> i) << "level " << i;
     EXPECT_EQ(levels[i].texels.size(), static_cast<std::size_t>(levels[i].width) * levels[i].height);
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
   // The file's first texel is the bytes blue, green, red, unused: the word is 0xFFrrggbb, which OpenGL reads back
   // as those bytes in memory (GL_BGRA with GL_UNSIGNED_INT_8_8_8_8_REV).

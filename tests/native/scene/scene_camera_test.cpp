@@ -45,11 +45,13 @@ TEST(SceneCamera, ProjectionOfAWindowTwiceAsWideAsHigh) {
   const float* e = &p._11;
   const int nonZero[] = {0, 5, 10, 11, 14};  // _11, _22, _33, _34, _43
   for (int i = 0; i < 16; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     bool listed = false;
     for (int n : nonZero) listed = listed || n == i;
     if (!listed) {
       EXPECT_EQ(e[i], 0.0f) << "element " << i;
     }
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
   const D3DXMATRIX square = ScreenProjection(768, 768);
   EXPECT_FLOAT_EQ(square._11, square._22);
@@ -62,6 +64,7 @@ TEST(SceneCamera, EachCubeFaceLooksAlongItsAxisWithItsUp) {
   } faces[6] = {{{1, 0, 0}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, -1}},
                 {{0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}}};
   for (unsigned face = 0; face < 6; ++face) {
+    SCOPED_TRACE(testing::Message() << "face = " << face);
     const D3DXMATRIX view = CubeFaceLookAt(face);
     SCOPED_TRACE(face);
     ExpectNear(Direction(view, faces[face].look[0], faces[face].look[1], faces[face].look[2]), 0, 0, 1, "look");
@@ -69,6 +72,7 @@ TEST(SceneCamera, EachCubeFaceLooksAlongItsAxisWithItsUp) {
     EXPECT_EQ(view._41, 0.0f);
     EXPECT_EQ(view._42, 0.0f);
     EXPECT_EQ(view._43, 0.0f);
+    if (testing::Test::HasFailure()) break;  // the first failing face is enough
   }
 }
 
@@ -77,6 +81,7 @@ TEST(SceneCamera, ReflectionFacesTurnWithTheCameraFromTheOrigin) {
   D3DXMATRIX view;
   D3DXMatrixInverse(&view, nullptr, &camera);
   for (unsigned face = 0; face < 6; ++face) {
+    SCOPED_TRACE(testing::Message() << "face = " << face);
     const D3DXMATRIX faceView = ReflectionFaceView(view, face);
     D3DXMATRIX rotation = view, expected;
     rotation._41 = rotation._42 = rotation._43 = 0.0f;
@@ -84,6 +89,7 @@ TEST(SceneCamera, ReflectionFacesTurnWithTheCameraFromTheOrigin) {
     D3DXMatrixMultiply(&expected, &rotation, &lookAt);
     EXPECT_EQ(faceView, expected) << "face " << face;
     EXPECT_NEAR(faceView._42, 0.0f, 1e-6f) << "the faces are drawn from the origin, not the eye";
+    if (testing::Test::HasFailure()) break;  // the first failing face is enough
   }
 }
 

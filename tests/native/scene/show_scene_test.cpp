@@ -108,10 +108,12 @@ TEST(ShowScene, BurstEmittersDrawAllTheirParticles) {
   RunFrames(scene, 240);
   int burst = 0;
   for (unsigned i = 0; i < kEmitterCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_EQ(scene.pointCounts[i], scene.emitters[i].burst == 1 ? 128u : 2u) << "emitter " << i;
     burst += scene.emitters[i].burst;
     // Emitter i's particles lie at vertex i * 128 on.
     EXPECT_EQ(scene.particleVertices[i * 128].x, scene.emitters[i].particles[0].position.x);
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
   EXPECT_GT(burst, 0) << "after four seconds some rockets have burst";
 }

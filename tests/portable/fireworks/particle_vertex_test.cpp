@@ -15,6 +15,8 @@ struct ColorCase {
   std::uint32_t expected;
 };
 
+void PrintTo(const ColorCase& c, std::ostream* stream) { *stream << c.name; }
+
 class PackColor : public testing::TestWithParam<ColorCase> {};
 
 TEST_P(PackColor, TruncatesEachComponentTimes255IntoItsByte) {
@@ -57,12 +59,14 @@ TEST(ParticleVertex, WritesPositionsAndColoursInIndexOrderAndLeavesTextureCoordi
   for (ParticleVertex& vertex : vertices) vertex = ParticleVertex{9, 9, 9, 9, 7.0f, 8.0f};
   WriteParticleVertices(particles, 3, vertices);
   for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_EQ(vertices[i].x, 1.0f + i);
     EXPECT_EQ(vertices[i].y, -2.0f * i);
     EXPECT_EQ(vertices[i].z, 40.0f + i);
     EXPECT_EQ(vertices[i].diffuse, 0xFFFF0000u | static_cast<std::uint32_t>(i * 63 + (i == 2 ? 1 : 0)));
     EXPECT_EQ(vertices[i].u, 7.0f);
     EXPECT_EQ(vertices[i].v, 8.0f);
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
   EXPECT_EQ(vertices[3].diffuse, 9u) << "only count vertices are written";
 }

@@ -32,12 +32,14 @@ TEST(Tangent, MatchesTheCorrectlyRoundedTangentOverTheBurstRange) {
 
 TEST(Tangent, StaysAccurateNextToThePoles) {
   for (int k = -12; k <= 12; ++k) {
+    SCOPED_TRACE(testing::Message() << "k = " << k);
     const float pole = static_cast<float>((2 * k + 1) * 1.5707963267948966);
     for (float x : {std::nextafter(pole, -1e9f), pole, std::nextafter(pole, 1e9f)}) {
       const double exact = std::tan(static_cast<double>(x));
       EXPECT_LE(UlpError(Tangent(x), exact), 2.0) << "x = " << x << ", tan = " << exact;
       EXPECT_GT(std::fabs(Tangent(x)), 1e5f) << "very large next to a pole";
     }
+    if (testing::Test::HasFailure()) break;  // the first failing k is enough
   }
 }
 
@@ -57,11 +59,13 @@ TEST(Tangent, BlockTangentsEqualTheSingleOnesIncludingTheFallbacks) {
   radians[7] = 0.0f;
   BlockTangents(radians, tangents);
   for (unsigned i = 0; i < kTangentBlock; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     if (i == 6) {
       EXPECT_TRUE(std::isnan(tangents[i]));
     } else {
       EXPECT_EQ(tangents[i], Tangent(radians[i])) << "element " << i << ", x = " << radians[i];
     }
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 

@@ -99,8 +99,10 @@ TEST(MouseRule, CountsOnlyNewPositionsAndTheSixthEnds) {
 
   std::uint32_t counted = 0;
   for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     ++counted;
     EXPECT_FALSE(MouseMovesEndSaver(counted)) << "move " << i;
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
   EXPECT_TRUE(MouseMovesEndSaver(counted + 1)) << "the sixth move";
 }

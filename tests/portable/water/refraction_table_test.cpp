@@ -18,7 +18,9 @@ TEST(RefractionTable, AlphaFollowsTheCubeOfTheRemainingCosine) {
     EXPECT_EQ(table[c.index].alpha, c.alpha << 24) << "i = " << c.index << ": only the alpha byte is set";
   }
   for (int i = 1; i < kRefractionEntryCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_LE(table[i].alpha, table[i - 1].alpha) << "reflection weight never grows toward steep views, i = " << i;
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 
@@ -26,12 +28,14 @@ TEST(RefractionTable, RefractionTermsObeySnellsLaw) {
   const RefractionEntry* table = SharedRefractionTable();
   const double n = 1.0 / 0.7501876;
   for (int i = 0; i < kRefractionEntryCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_FLOAT_EQ(table[i].rayScale, -0.7501876f) << "i = " << i;
     // Independent double-precision form: n cos(theta_t) - cos(theta_i), sin(theta_t) = sin(theta_i) / n.
     const double cosIncident = i / 256.0;
     const double sinRefracted = std::sqrt(1.0 - cosIncident * cosIncident) / n;
     const double expected = n * std::sqrt(1.0 - sinRefracted * sinRefracted) - cosIncident;
     EXPECT_NEAR(table[i].normalWeight, expected, 2e-6) << "i = " << i;
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 

@@ -23,23 +23,33 @@ TEST(SkyCube, MembersStartEmptyAndStoreWhatTheyAreGiven) {
 TEST(SkyCube, EveryFaceLiesOnItsPlaneWithVerticesAtTheCorners) {
   // Face f is the plane of axis f / 2 at -h (even f) or +h (odd f).
   for (int face = 0; face < kSkyCubeFaceCount; ++face) {
+    SCOPED_TRACE(testing::Message() << "face = " << face);
     SkyVertex vertices[kSkyFaceVertexCount];
     BuildSkyFace(face, 1000.0f, vertices);
     const int axis = face / 2;
     const float side = (face % 2) ? 500.0f : -500.0f;
     for (int i = 0; i < kSkyFaceVertexCount; ++i) {
+      SCOPED_TRACE(testing::Message() << "i = " << i);
       const float position[3] = {vertices[i].x, vertices[i].y, vertices[i].z};
       for (int a = 0; a < 3; ++a) {
+        SCOPED_TRACE(testing::Message() << "a = " << a);
         EXPECT_EQ(std::fabs(position[a]), 500.0f) << "face " << face << " vertex " << i << " axis " << a;
+        if (testing::Test::HasFailure()) break;  // the first failing a is enough
       }
       EXPECT_EQ(position[axis], side) << "face " << face << " vertex " << i;
+      if (testing::Test::HasFailure()) break;  // the first failing i is enough
     }
     for (int i = 0; i < kSkyFaceVertexCount; ++i) {
+      SCOPED_TRACE(testing::Message() << "i = " << i);
       for (int j = i + 1; j < kSkyFaceVertexCount; ++j) {
+        SCOPED_TRACE(testing::Message() << "j = " << j);
         EXPECT_FALSE(vertices[i].x == vertices[j].x && vertices[i].y == vertices[j].y && vertices[i].z == vertices[j].z)
             << "face " << face << ": four distinct corners";
+        if (testing::Test::HasFailure()) break;  // the first failing j is enough
       }
+      if (testing::Test::HasFailure()) break;  // the first failing i is enough
     }
+    if (testing::Test::HasFailure()) break;  // the first failing face is enough
   }
 }
 
@@ -48,17 +58,22 @@ TEST(SkyCube, TextureCoordinatesStopShortOfTheEdges) {
   const float farEdge = 1.0f - 1.0f / 1024.0f;
   const float expected[4][2] = {{nearEdge, nearEdge}, {nearEdge, farEdge}, {farEdge, nearEdge}, {farEdge, farEdge}};
   for (int face = 0; face < kSkyCubeFaceCount; ++face) {
+    SCOPED_TRACE(testing::Message() << "face = " << face);
     SkyVertex vertices[kSkyFaceVertexCount];
     BuildSkyFace(face, 1000.0f, vertices);
     for (int i = 0; i < kSkyFaceVertexCount; ++i) {
+      SCOPED_TRACE(testing::Message() << "i = " << i);
       EXPECT_EQ(vertices[i].u, expected[i][0]) << "face " << face << " vertex " << i;
       EXPECT_EQ(vertices[i].v, expected[i][1]) << "face " << face << " vertex " << i;
+      if (testing::Test::HasFailure()) break;  // the first failing i is enough
     }
+    if (testing::Test::HasFailure()) break;  // the first failing face is enough
   }
 }
 
 TEST(SkyCube, FirstTriangleOfEachFaceFacesInward) {
   for (int face = 0; face < kSkyCubeFaceCount; ++face) {
+    SCOPED_TRACE(testing::Message() << "face = " << face);
     SkyVertex v[kSkyFaceVertexCount];
     BuildSkyFace(face, 1000.0f, v);
     const float a[3] = {v[1].x - v[0].x, v[1].y - v[0].y, v[1].z - v[0].z};
@@ -72,6 +87,7 @@ TEST(SkyCube, FirstTriangleOfEachFaceFacesInward) {
     const float d[3] = {v[3].x - v[2].x, v[3].y - v[2].y, v[3].z - v[2].z};
     const float second[3] = {c[1] * d[2] - c[2] * d[1], c[2] * d[0] - c[0] * d[2], c[0] * d[1] - c[1] * d[0]};
     EXPECT_LT(second[0] * centre[0] + second[1] * centre[1] + second[2] * centre[2], 0.0f) << "face " << face;
+    if (testing::Test::HasFailure()) break;  // the first failing face is enough
   }
 }
 

@@ -56,10 +56,12 @@ TEST_F(WaterSpiral, UsesEveryVertexAndNoneBeyond) {
 TEST_F(WaterSpiral, EveryTriangleJoinsGridNeighboursOrIsDegenerate) {
   // Consecutive strip vertices are at most one cell apart in x and in y: no triangle jumps across the grid.
   for (std::uint32_t i = 1; i < kWaterIndexCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     const int ax = indices[i - 1] % 64, ay = indices[i - 1] / 64;
     const int bx = indices[i] % 64, by = indices[i] / 64;
     EXPECT_LE(std::abs(ax - bx), 1) << "at " << i;
     EXPECT_LE(std::abs(ay - by), 1) << "at " << i;
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 
@@ -69,7 +71,9 @@ TEST(WaterSpiralClamp, IndicesAtOrAboveTheVertexCountBecomeZero) {
   std::vector<std::uint16_t> full(kWaterIndexCount);
   FillWaterSpiral(full.data(), kWaterIndexCount, kWaterCellCount);
   for (std::uint32_t i = 0; i < kWaterIndexCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     EXPECT_EQ(indices[i], full[i] >= 4000 ? 0 : full[i]) << "index " << i;
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
 }
 

@@ -114,8 +114,10 @@ TEST_F(WaterField, DropAtTheCornerWrapsAround) {
   }
   float sum = 0.0f;
   for (std::uint32_t i = 0; i < kWaterCellCount; ++i) {
+    SCOPED_TRACE(testing::Message() << "i = " << i);
     sum += water.cells[i].velocity;
     EXPECT_EQ(water.cells[i].height, 0.0f) << "a drop touches no height";
+    if (testing::Test::HasFailure()) break;  // the first failing i is enough
   }
   EXPECT_FLOAT_EQ(sum, total) << "no other cell moved";
 }
@@ -166,10 +168,12 @@ TEST_F(WaterField, HeightsSumToZeroAfterEveryStep) {
   std::vector<WaterVertex> vertices;
   double largest = 0.0;
   for (int step = 0; step < 200; ++step) {
+    SCOPED_TRACE(testing::Message() << "step = " << step);
     if (step % 7 == 0) water.AddRandomDrop();
     StepInto(vertices);
     EXPECT_NEAR(HeightSum(), 0.0, 2e-3) << "step " << step;
     for (std::uint32_t i = 0; i < kWaterCellCount; ++i) largest = std::max(largest, std::fabs(double(water.cells[i].height)));
+    if (testing::Test::HasFailure()) break;  // the first failing step is enough
   }
   EXPECT_GT(largest, 0.01) << "the drops did disturb the surface";
   for (const WaterVertex& vertex : vertices) {
