@@ -54,9 +54,16 @@ elseif(TARGET lumiflare)
   install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
           COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   # The savers that read desktop entries (MATE's) list those in applications/screensavers, as XScreenSaver's own
-  # packages and rss-glx install theirs.
-  install(FILES ${LUMIFLARE_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers
-          COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  # packages and rss-glx install theirs. The entry names the hack where this install puts it: the prefix is known
+  # only when installing (cmake --install --prefix, CPack's /usr), so the entry is written then.
+  install(CODE "
+    file(READ \"${LUMIFLARE_DESKTOP_ENTRY}\" entry)
+    string(REPLACE \"@LUMIFLARE_HACK_PATH@\" \"\${CMAKE_INSTALL_PREFIX}/${LUMIFLARE_HACK_DIR}/lumiflare\" entry
+           \"\${entry}\")
+    file(WRITE \"${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare.desktop\" \"\${entry}\")"
+    COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   install(TARGETS lumiflare-xscreensaver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare-xscreensaver.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1

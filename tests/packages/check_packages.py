@@ -176,7 +176,12 @@ class DebianPackage(unittest.TestCase):
             installed = set()
             for directory, _, names in os.walk(prefix):
                 installed.update(os.path.join(directory, name)[len(prefix):] for name in names)
+            with open(os.path.join(prefix, "share", "applications", "screensavers", "lumiflare.desktop")) as stream:
+                entry = stream.read()
         self.assertEqual(installed, {path.replace("/usr/", "/", 1) for path in DEB_FILES})
+        # The desktop entry runs the hack where this prefix holds it.
+        hack = HACK.replace("/usr/", prefix + "/", 1)
+        self.assertEqual(re.findall(r"^(?:TryExec|Exec)=(.*)$", entry, re.M), [hack, f"{hack} --root"])
 
     def test_control_names_the_version_and_the_hack_s_libraries(self):
         fields = run("dpkg-deb", "-f", self.path, "Package", "Version", "Depends").stdout
