@@ -231,6 +231,19 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(unwrap(field), unwrap(body))
 
 
+class ReleaseNotes(unittest.TestCase):
+    """CHANGELOG.md is kept with the version: its latest release is this version, as the Debian changelog's is."""
+
+    def test_changelog_s_latest_release_is_this_version(self):
+        with open(os.path.join(ROOT, "CHANGELOG.md")) as stream:
+            releases = re.findall(r"^## \[(\d+\.\d+\.\d+)\] - \d{4}-\d{2}-\d{2}$", stream.read(), re.M)
+        self.assertTrue(releases, "CHANGELOG.md has no release heading '## [X.Y.Z] - YYYY-MM-DD'")
+        self.assertEqual(releases[0], project_version(), "CHANGELOG.md's latest release is not CMakeLists.txt's version")
+        with open(os.path.join(ROOT, "packaging", "debian", "changelog")) as stream:
+            debian = re.match(r"lumiflare \((\S+)\)", stream.read())
+        self.assertEqual(debian and debian.group(1), releases[0], "the two changelogs name different versions")
+
+
 @contextlib.contextmanager
 def install_lock():
     with open(INSTALL_LOCK, "a") as stream:
@@ -627,7 +640,7 @@ def main():
     shutil.rmtree(options.artefacts, ignore_errors=True)
     # The check modules import this file's helpers as check_packages; run as a script, it is __main__.
     sys.modules.setdefault("check_packages", sys.modules[__name__])
-    cases = [DebianPackage, InstalledPackage, WindowsArchive, WebArchive, *windows_installer_cases(options)]
+    cases = [ReleaseNotes, DebianPackage, InstalledPackage, WindowsArchive, WebArchive, *windows_installer_cases(options)]
     for name in CHECK_MODULES:
         module = importlib.import_module(name)
         cases += [value for value in vars(module).values() if isinstance(value, type)
