@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RandomRangeEnds,
 TEST(RandomRange, IsTheDrawScaledByTheSinglePrecisionFactor) {
   const std::vector<int> draws = DrawsAfterSeed(777, 50);
   SeedRandom(777);
-  for (int draw : draws) {
-    EXPECT_EQ(RandomRange(2.0f, 5.0f), 2.0f + static_cast<float>(draw) * 3.0518509e-05f * 3.0f);
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    ASSERT_EQ(RandomRange(2.0f, 5.0f), 2.0f + static_cast<float>(draws[i]) * 3.0518509e-05f * 3.0f) << "draw " << i;
   }
 }
 

@@ -22,7 +22,9 @@ class WaterSpiral : public ::testing::Test {
 
 TEST_F(WaterSpiral, HasExactly8192IndicesAndWritesNoFurther) {
   EXPECT_EQ(written, 8192u);
-  for (std::size_t i = kWaterIndexCount; i < indices.size(); ++i) EXPECT_EQ(indices[i], 0xBEEF) << i;
+  for (std::size_t i = kWaterIndexCount; i < indices.size(); ++i) {
+    ASSERT_EQ(indices[i], 0xBEEF) << "index " << i << ", the first written past the end";
+  }
 }
 
 TEST_F(WaterSpiral, BeginsAlongTheFirstRowAndTurnsTheCorner) {
