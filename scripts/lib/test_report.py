@@ -10,18 +10,36 @@ import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-REASON_LINES = 8
+REASON_LINES = 10
 # Lines that say why a test failed, in the outputs of GoogleTest, the end-to-end harness, unittest, ctest and the
 # sanitizers.
 REASON = re.compile(r"FAILED:|Failure|[Ee]rror|Expected|Which is|Value of|Actual|[Ii]s not|[Tt]imeout|leak|"
                     r"Sanitizer|runtime error|no such|missing|did not|not found")
+# GoogleTest's first line of a failure ("file:line: Failure") and its list of failed cases (not the summary line).
+GTEST_FAILURE = re.compile(r":\d+: Failure$")
+GTEST_FAILED = re.compile(r"^\[  FAILED  \] ([^ ,]+)(?:,| \(| *$)")
 # The harness's and unittest's own words for a skip.
 SKIP_REASON = re.compile(r"^skipped:? ?'?(.*?)'?$", re.M)
 
 
 def reason_lines(output):
-    """The lines of a failed test's output that say why; its last lines where none match."""
+    """The lines of a failed test's output that say why: for a GoogleTest program, its first failure's message and
+    the names of its failed cases; otherwise the lines that read like a reason, or its last lines where none do."""
     lines = [line.rstrip() for line in output.splitlines() if line.strip()]
+    cases = []
+    for line in lines:
+        match = GTEST_FAILED.match(line)
+        if match and match.group(1) not in cases:
+            cases.append(match.group(1))
+    first = next((i for i, line in enumerate(lines) if GTEST_FAILURE.search(line)), None)
+    if first is not None:
+        block = [lines[first]]
+        for line in lines[first + 1:]:
+            if line.startswith("[") or GTEST_FAILURE.search(line) or len(block) == REASON_LINES - 1:
+                break
+            block.append(line)
+        more = [f"... and {len(cases) - 4} more failed cases"] if len(cases) > 4 else []
+        return block + [f"failed case: {case}" for case in cases[:4]] + more
     chosen = []
     for line in lines:
         if REASON.search(line) and line not in chosen and not line.startswith("[ RUN"):
