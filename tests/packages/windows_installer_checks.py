@@ -660,7 +660,8 @@ class RefusedRuns(PrefixCase):
         setup = windows_path(self.setup)
         saver = None
         # (what, the command, what makes its command prefix, the pages before the check (the section's checks follow
-        # the licence), the key that answers the box, the exit code, words of the message). The last runs with the saver.
+        # the licence), the key that answers the box, the exit code, words of the message). The last runs with the
+        # saver.
         cases = [
             ("no administrator rights", (self.runner, "--limited", setup), tuple, (), "Return", EXIT_NOT_ADMIN,
              "Lumiflare needs administrator rights"),
