@@ -63,9 +63,9 @@ def junit_results(path):
     return passed, failed, skipped
 
 
-# unittest's verbose run: "test_x (module.Class.test_x) ... skipped 'why'" and, for a whole class,
-# "setUpClass (module.Class) ... skipped 'why'"; a failure's block "FAIL: test_x (module.Class.test_x) [subtest]".
-UNITTEST_SKIP = re.compile(r"^\S+ \(([\w.]+)\) \.\.\. skipped '(.*)'$", re.M)
+# unittest's verbose run: "test_x (module.Class.test_x) ... skipped 'why'" (indented, with " [subtest]", for one
+# subtest) and, for a whole class, "setUpClass (module.Class) ... skipped 'why'"; a failure's block "FAIL: test_x (module.Class.test_x) [subtest]".
+UNITTEST_SKIP = re.compile(r"^\s*\S+ \(([\w.]+)\)( \[[^\n]*\])? \.\.\. skipped '(.*)'$", re.M)
 UNITTEST_BLOCK = re.compile(r"^={50,}\n(?:FAIL|ERROR): \S+ \(([\w.]+)\)( \[[^\n]*\])?\n-{50,}\n(.*?)"
                             r"(?=^={50,}|^-{50,}\nRan )", re.M | re.S)
 # The check's closing line (unittest's own counts no passes).
@@ -77,7 +77,7 @@ def unittest_results(path):
         text = stream.read()
     counts = UNITTEST_COUNTS.findall(text)
     passed = int(counts[-1]) if counts else 0
-    skipped = UNITTEST_SKIP.findall(text)
+    skipped = [(where + subtest, why) for where, subtest, why in UNITTEST_SKIP.findall(text)]
     failed = []
     for match in UNITTEST_BLOCK.finditer(text):
         name, subtest, trace = match.groups()
