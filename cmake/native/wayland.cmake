@@ -73,3 +73,22 @@ if(TARGET native_wayland_tests)
   target_sources(native_wayland_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/linux/window_system_choice.cpp)
   target_link_libraries(native_wayland_tests PRIVATE lumiflare_wayland_core)
 endif()
+
+# The Wayland cases' helpers: a virtual pointer (a compositor without input devices has none) and a plain window.
+add_executable(wayland_virtual_pointer ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/wayland_virtual_pointer.c
+               ${LUMIFLARE_WAYLAND_TEST_PROTOCOL_SOURCES})
+add_executable(wayland_test_window ${CMAKE_SOURCE_DIR}/tests/e2e/helpers/wayland_test_window.c
+               ${LUMIFLARE_WAYLAND_GENERATED}/xdg-shell-protocol.c)
+foreach(helper wayland_virtual_pointer wayland_test_window)
+  target_include_directories(${helper} PRIVATE ${LUMIFLARE_WAYLAND_GENERATED})
+  target_link_libraries(${helper} PRIVATE PkgConfig::LUMIFLARE_WAYLAND_DEPS)
+  set_target_properties(${helper} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e/bin)
+endforeach()
+
+# The Wayland cases (tests/e2e/wayland_client.py): the real program on a headless sway per case, each the ctest test
+# wayland-e2e.client.<case>, label wayland-e2e (scripts/test runs them as a suite of their own).
+if(NOT LUMIFLARE_SANITIZE AND LUMIFLARE_PYTHON3)
+  lumiflare_add_e2e_cases(FILE ${CMAKE_SOURCE_DIR}/tests/e2e/wayland_client.py PREFIX wayland-e2e GROUP client
+                          ENVIRONMENT "LUMIFLARE_LINUX_HACK=$<TARGET_FILE:lumiflare>"
+                          "LUMIFLARE_E2E_BIN=${CMAKE_BINARY_DIR}/e2e/bin" "LUMIFLARE_E2E_WORK=${CMAKE_BINARY_DIR}/e2e")
+endif()

@@ -23,6 +23,7 @@ class SeatObserver {
 
 class SeatInput {
  public:
+  // Takes the seat (null where the compositor has none), freshly bound, and releases it.
   SeatInput(wl_seat* seat, SeatObserver& observer, bool hidePointer);
   ~SeatInput();
   SeatInput(const SeatInput&) = delete;

@@ -71,6 +71,13 @@ SeatInput::~SeatInput() {
       wl_pointer_destroy(pointer);
     }
   }
+  if (seat != nullptr) {
+    if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+      wl_seat_release(seat);
+    } else {
+      wl_seat_destroy(seat);
+    }
+  }
   if (state != nullptr) xkb_state_unref(state);
   if (keymap != nullptr) xkb_keymap_unref(keymap);
   if (context != nullptr) xkb_context_unref(context);

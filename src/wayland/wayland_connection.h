@@ -67,8 +67,9 @@ class WaylandConnection {
   xdg_wm_base* wmBase = nullptr;
   zwlr_layer_shell_v1* layerShell = nullptr;  // null where the compositor has none (GNOME)
   std::uint32_t layerShellVersion = 0;
-  wl_seat* seat = nullptr;
-  std::uint32_t seatName = 0;
+  // The seat is bound by whoever reads it (BindSeat), so that its listener is there for the capabilities the
+  // compositor sends at once in answer to the bind.
+  wl_seat* BindSeat();
   wp_viewporter* viewporter = nullptr;
   wp_fractional_scale_manager_v1* fractionalScale = nullptr;
   std::vector<std::unique_ptr<OutputRecord>> outputs;
@@ -84,4 +85,6 @@ class WaylandConnection {
   WaitOutcome DispatchPendingOrLost();
   wl_registry* registry = nullptr;
   OutputObserver* observer = nullptr;
+  std::uint32_t seatName = 0;  // the first seat's global, 0 for none
+  std::uint32_t seatVersion = 0;
 };

@@ -81,7 +81,6 @@ WaylandConnection::~WaylandConnection() {
   }
   if (fractionalScale != nullptr) wp_fractional_scale_manager_v1_destroy(fractionalScale);
   if (viewporter != nullptr) wp_viewporter_destroy(viewporter);
-  if (seat != nullptr) wl_seat_destroy(seat);
   if (layerShell != nullptr) zwlr_layer_shell_v1_destroy(layerShell);
   if (wmBase != nullptr) xdg_wm_base_destroy(wmBase);
   if (compositor != nullptr) wl_compositor_destroy(compositor);
@@ -130,9 +129,9 @@ void WaylandConnection::OnGlobal(std::uint32_t name, const char* interface, std:
   } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
     layerShell = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, kLayerShellVersion);
     layerShellVersion = std::min(version, kLayerShellVersion);
-  } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && seat == nullptr) {
-    seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
+  } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && seatName == 0) {
     seatName = name;
+    seatVersion = version;
   } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
     viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
   } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
@@ -170,6 +169,10 @@ void WaylandConnection::OnGlobalRemove(std::uint32_t name) {
     wl_output_destroy((*found)->output);
   }
   outputs.erase(found);
+}
+
+wl_seat* WaylandConnection::BindSeat() {
+  return seatName != 0 ? Bind<wl_seat>(registry, seatName, &wl_seat_interface, seatVersion, kSeatVersion) : nullptr;
 }
 
 OutputRecord* WaylandConnection::FindOutput(const wl_output* output) const {

@@ -116,7 +116,7 @@ bool WaylandShow::Start(std::string* error) {
       return false;
     }
   }
-  if (role != ShowRole::Wallpaper) seat = std::make_unique<SeatInput>(connection.seat, *this, role == ShowRole::Saver);
+  if (role != ShowRole::Wallpaper) seat = std::make_unique<SeatInput>(connection.BindSeat(), *this, role == ShowRole::Saver);
   return true;
 }
 
