@@ -71,7 +71,7 @@ target_sources(lumiflare PRIVATE ${CMAKE_SOURCE_DIR}/src/linux/lumiflare_main.cp
 target_link_libraries(lumiflare PRIVATE lumiflare_wayland)
 if(TARGET native_wayland_tests)
   target_sources(native_wayland_tests PRIVATE ${CMAKE_SOURCE_DIR}/src/linux/window_system_choice.cpp)
-  target_link_libraries(native_wayland_tests PRIVATE lumiflare_wayland_core)
+  target_link_libraries(native_wayland_tests PRIVATE lumiflare_wayland_core lumiflare_linux_core)
 endif()
 
 # The Wayland cases' helpers: a virtual pointer (a compositor without input devices has none) and a plain window.

@@ -3,17 +3,18 @@
 
 #include "shell/input_rules.h"
 
-SaverInputOutcome SaverInput::KeyDown(bool statsKey) const {
+SaverInputOutcome SaverKeyDown(RunMode mode, bool statsKey) {
   if (statsKey) return SaverInputOutcome::ToggleStats;
   return InputEndsSaver(mode) ? SaverInputOutcome::End : SaverInputOutcome::None;
 }
 
-SaverInputOutcome SaverInput::ButtonDown() const {
+SaverInputOutcome SaverButtonDown(RunMode mode) {
   return InputEndsSaver(mode) ? SaverInputOutcome::End : SaverInputOutcome::None;
 }
 
-SaverInputOutcome SaverInput::PointerAt(PointerPosition position) {
-  if (!InputEndsSaver(mode) || !NoteMouseMove(lastPosition, position)) return SaverInputOutcome::None;
-  ++moveCount;
-  return MouseMovesEndSaver(moveCount) ? SaverInputOutcome::End : SaverInputOutcome::None;
+SaverInputOutcome SaverPointerAt(RunMode mode, PointerPosition* last, std::uint32_t* countedMoves,
+                                 PointerPosition reported) {
+  if (!InputEndsSaver(mode) || !NoteMouseMove(last, reported)) return SaverInputOutcome::None;
+  ++*countedMoves;
+  return MouseMovesEndSaver(*countedMoves) ? SaverInputOutcome::End : SaverInputOutcome::None;
 }

@@ -1,7 +1,7 @@
 // What the user's input does to a saver in a run mode: any key but the statistics key, a mouse button, the pointer
 // moved past the mouse rule's tolerance end it (where the mode lets input end it), the statistics key shows or hides
-// the two lines. The rules are input_rules.h's and mouse_rule.h's; every front end that shows the saver reads its
-// input through this.
+// the two lines. The rules are input_rules.h's and mouse_rule.h's; every front end that shows the saver (the
+// Windows window procedure, the Wayland client) reads its input through these.
 #pragma once
 
 #include <cstdint>
@@ -15,23 +15,13 @@ enum class SaverInputOutcome {
   End,          // the exit request
 };
 
-class SaverInput {
- public:
-  // `lastPosition` is the last reported pointer position the mouse rule compares with (the process-wide
-  // lastMousePosition in the saver); it is borrowed.
-  SaverInput(RunMode mode, PointerPosition* lastPosition) : mode(mode), lastPosition(lastPosition) {}
+// A key went down; statsKey: it is the key that toggles the statistics (F12), in every mode.
+SaverInputOutcome SaverKeyDown(RunMode mode, bool statsKey);
 
-  // A key went down; statsKey: it is the key that toggles the statistics (F12).
-  SaverInputOutcome KeyDown(bool statsKey) const;
-  // A mouse button went down.
-  SaverInputOutcome ButtonDown() const;
-  // The pointer was reported at `position` (window coordinates): a new position counts as a move.
-  SaverInputOutcome PointerAt(PointerPosition position);
+// A mouse button went down.
+SaverInputOutcome SaverButtonDown(RunMode mode);
 
-  std::uint32_t countedMoves() const { return moveCount; }
-
- private:
-  RunMode mode;
-  PointerPosition* lastPosition;
-  std::uint32_t moveCount = 0;
-};
+// The pointer was reported at `reported` (window coordinates). A new position (against *last, which it then holds)
+// counts one more move in *countedMoves; the move past the tolerated ones ends the saver.
+SaverInputOutcome SaverPointerAt(RunMode mode, PointerPosition* last, std::uint32_t* countedMoves,
+                                 PointerPosition reported);

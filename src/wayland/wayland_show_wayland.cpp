@@ -63,7 +63,7 @@ class WaylandShow : public OutputObserver, public SeatObserver {
  public:
   WaylandShow(const ShowOptions& options, WaylandConnection& connection, EglDisplay& egl)
       : options(options), connection(connection), egl(egl), role(RoleOf(options)),
-        saverInput(RunMode::FullScreen, &lastMousePosition), showStats(options.showStats) {}
+        showStats(options.showStats) {}
   ~WaylandShow() override {
     renderer.reset();  // while the context is still current on a surface
     shows.clear();
@@ -97,7 +97,7 @@ class WaylandShow : public OutputObserver, public SeatObserver {
   std::vector<std::unique_ptr<SurfaceShow>> shows;
   std::unique_ptr<SceneRenderer> renderer;
   std::unique_ptr<SeatInput> seat;
-  SaverInput saverInput;
+  std::uint32_t pointerMoves = 0;  // counted by the mouse rule against the process's lastMousePosition
   bool showStats;
   bool ended = false;
   int exitStatus = 0;
@@ -177,7 +177,7 @@ void WaylandShow::KeyPressed(std::uint32_t keysym) {
     }
     return;
   }
-  switch (saverInput.KeyDown(IsStatsKey(keysym))) {
+  switch (SaverKeyDown(RunMode::FullScreen, IsStatsKey(keysym))) {
     case SaverInputOutcome::ToggleStats:
       showStats = !showStats;
       break;
@@ -190,12 +190,15 @@ void WaylandShow::KeyPressed(std::uint32_t keysym) {
 }
 
 void WaylandShow::ButtonPressed() {
-  if (role == ShowRole::Saver && saverInput.ButtonDown() == SaverInputOutcome::End) EndWith(0);
+  if (role == ShowRole::Saver && SaverButtonDown(RunMode::FullScreen) == SaverInputOutcome::End) EndWith(0);
 }
 
 void WaylandShow::PointerAt(wl_surface* surface, std::int32_t x, std::int32_t y) {
   if (role != ShowRole::Saver || !OwnsSurface(surface)) return;
-  if (saverInput.PointerAt(PointerPosition{x, y}) == SaverInputOutcome::End) EndWith(0);
+  if (SaverPointerAt(RunMode::FullScreen, &lastMousePosition, &pointerMoves, PointerPosition{x, y}) ==
+      SaverInputOutcome::End) {
+    EndWith(0);
+  }
 }
 
 bool WaylandShow::DrawFrame(SurfaceShow& show, std::string* error) {
