@@ -4,7 +4,9 @@
 #include <epoxy/egl.h>
 #include <wayland-egl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -42,23 +44,34 @@ bool EglDisplay::Open(wl_display* wayland, std::string* error) {
     *error = EglError("binding OpenGL as EGL's API");
     return false;
   }
-  // No alpha: the buffers are XRGB, so the compositor shows the frame opaque whatever the frame's alpha holds.
-  for (EGLint depth : {24, 16}) {
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                 EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 0,
-                                 EGL_DEPTH_SIZE, depth, EGL_NONE};
-    EGLConfig chosen = nullptr;
-    EGLint count = 0;
-    if (eglChooseConfig(display, attributes, &chosen, 1, &count) && count == 1) {
-      config = chosen;
-      EGLint found = 0;
-      eglGetConfigAttrib(display, chosen, EGL_DEPTH_SIZE, &found);
-      depthSize = static_cast<unsigned>(found);
-      break;
+  // Exactly 8 bits of red, green and blue, and no alpha where there is such a configuration (the buffers are then
+  // XRGB: the compositor shows the frame opaque): eglChooseConfig takes sizes as minimums and sorts the deepest
+  // first, so it would give Mesa's 10-bit configurations, whose frame rounds otherwise than the X11 hack's.
+  const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                               EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
+  EGLint count = 0;
+  eglChooseConfig(display, attributes, nullptr, 0, &count);
+  std::vector<EGLConfig> configs(static_cast<std::size_t>(std::max(count, 0)));
+  eglChooseConfig(display, attributes, configs.data(), count, &count);
+  int bestRank = -1;
+  for (EGLConfig candidate : configs) {
+    EGLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0;
+    eglGetConfigAttrib(display, candidate, EGL_RED_SIZE, &red);
+    eglGetConfigAttrib(display, candidate, EGL_GREEN_SIZE, &green);
+    eglGetConfigAttrib(display, candidate, EGL_BLUE_SIZE, &blue);
+    eglGetConfigAttrib(display, candidate, EGL_ALPHA_SIZE, &alpha);
+    eglGetConfigAttrib(display, candidate, EGL_DEPTH_SIZE, &depth);
+    if (red != 8 || green != 8 || blue != 8 || (alpha != 0 && alpha != 8)) continue;
+    // Rank: no alpha before alpha, then a 24-bit depth buffer before a 16-bit one.
+    const int rank = (alpha == 0 ? 2 : 0) + (depth >= 24 ? 1 : 0);
+    if (rank > bestRank) {
+      bestRank = rank;
+      config = candidate;
+      depthSize = static_cast<unsigned>(depth);
     }
   }
   if (config == nullptr) {
-    *error = "EGL has no RGB window configuration for OpenGL with a depth buffer";
+    *error = "EGL has no 8-bit RGB window configuration for OpenGL with a depth buffer";
     return false;
   }
   const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,

@@ -21,7 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import Picture, Skip, case, check, check_display, display_picture, expect_end_within, register_case, run_cases, wait_until  # noqa: E402,E501
 from linux_agreement_cases import FRAMES, SEED, cells, check_agreement, compare  # noqa: E402
-from linux_reference import BOUNDS as SAME_RENDERER_BOUNDS  # noqa: E402
+from linux_reference import BOUNDS as SAME_RENDERER_BOUNDS, PIXEL_LEVELS, largest_differences  # noqa: E402
 from wayland_session import LABEL, WaylandSession  # noqa: E402
 
 TOLERATED_MOVES = 5  # the mouse rule's (src/shell/mouse_rule.h): the sixth counted move ends the saver
@@ -65,6 +65,11 @@ def the_seeded_frame_agrees_with_the_x11_hack(session):
     figures = compare(cells(x11_frame), cells(kept), SAME_RENDERER_BOUNDS.cell_tolerance)
     session.note(f"the Wayland frame against the X11 frame: {figures}")
     check_agreement(figures, SAME_RENDERER_BOUNDS, "the X11 hack's frame", "the Wayland frame")
+    # One renderer on one driver: the same pixels, but for a level of rounding (a 10-bit buffer rounds otherwise).
+    largest, beyond, first = largest_differences(picture, Picture.load(x11_frame))
+    session.note(f"pixel by pixel: largest difference {largest} levels, {beyond} pixels beyond {PIXEL_LEVELS}")
+    check(beyond == 0, f"{beyond} pixels of the Wayland frame differ from the X11 frame by more than {PIXEL_LEVELS} "
+                       f"level (largest {largest}, first at {first})")
 
 
 @window_case

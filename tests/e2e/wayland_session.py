@@ -127,43 +127,51 @@ class TestWindow:
         self.size = (int(line[1]), int(line[2]))
 
 
-class WaylandSession(LinuxSession):
-    outputs = 1  # the headless outputs sway starts with
+class HeadlessSway:
+    """A headless sway of its own, as the unprivileged user, in a home folder of its own holding copies of the
+    programs it is to run (`programs`: paths, copied under their names). Also what scripts/run --wayland and
+    scripts/bench use (see main below)."""
 
-    def __init__(self, name, screens=((1024, 768),), xinerama=False):
-        for tool in ("sway", "swaymsg", "grim", "wtype"):
+    def __init__(self, size, logs, programs=(), outputs=1, config_extra=""):
+        for tool in ("sway", "swaymsg", "grim"):
             if shutil.which(tool) is None:
-                raise Skip(f"no {tool}: the Wayland cases need sway, grim and wtype")
+                raise Skip(f"no {tool}: a headless sway needs sway and grim")
         self.user, self.uid, self.gid, self.run_as_user = unprivileged_user()
-        super().__init__(name, screens, xinerama)
-        self.size = screens[0]
+        self.size, self.logs, self.processes = size, logs, []
         self.home = tempfile.mkdtemp(prefix="lumiflare-wayland-")
         self.runtime = os.path.join(self.home, "runtime")
         os.makedirs(self.runtime, mode=0o700)
-        program = os.path.join(self.home, "lumiflare")
-        shutil.copy2(self.hack, program)
-        copies = [program]
-        for helper in ("wayland_virtual_pointer", "wayland_test_window"):
-            copies.append(os.path.join(self.home, helper))
-            shutil.copy2(os.path.join(self.bin, helper), copies[-1])
-        self.program = program
+        self.copies = {}
+        for path in programs:
+            self.copies[os.path.basename(path)] = os.path.join(self.home, os.path.basename(path))
+            shutil.copy2(path, self.copies[os.path.basename(path)])
         config = os.path.join(self.home, "sway.config")
         with open(config, "w") as stream:
-            stream.write(SWAY_CONFIG.format(width=self.size[0], height=self.size[1]))
+            stream.write(SWAY_CONFIG.format(width=size[0], height=size[1]) + config_extra)
         os.chmod(self.home, 0o755)
-        for path in (self.home, self.runtime, config, *copies):
+        for path in (self.home, self.runtime, config, *self.copies.values()):
             os.chown(path, self.uid, self.gid)
         self.user_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home, "USER": self.user,
                          "LOGNAME": self.user, "XDG_RUNTIME_DIR": self.runtime}
         sway_env = dict(self.user_env, WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1",
-                        WLR_HEADLESS_OUTPUTS=str(self.outputs))
+                        WLR_HEADLESS_OUTPUTS=str(outputs))
         self.sway = self.as_user("sway", "--config", config, env=sway_env, label="sway")
         sockets = wait_until(lambda: self._sockets(), 20)
         check(sockets, f"sway made no Wayland and IPC socket within 20 s (see sway.log; {self.sway.poll()})")
         self.user_env["WAYLAND_DISPLAY"], self.user_env["SWAYSOCK"] = sockets
-        outputs = wait_until(lambda: len(self.output_names()) >= self.outputs and self.output_names(), 20)
-        check(outputs, "sway's outputs did not show within 20 s")
-        self.note(f"sway on {self.user_env['WAYLAND_DISPLAY']}, outputs {outputs}")
+        ready = wait_until(lambda: len(self.output_names()) >= outputs, 20)
+        check(ready, "sway's outputs did not show within 20 s")
+
+    def stop(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+        for process in self.processes:
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
+        shutil.rmtree(self.home, ignore_errors=True)
 
     def _sockets(self):
         wayland = [p for p in glob.glob(os.path.join(self.runtime, "wayland-*")) if not p.endswith(".lock")]
@@ -171,7 +179,7 @@ class WaylandSession(LinuxSession):
         return (os.path.basename(wayland[0]), ipc[0]) if wayland and ipc else None
 
     def as_user(self, *command, env=None, label, pipe=False):
-        log = open(os.path.join(self.artefacts, f"{label}.log"), "ab")
+        log = open(os.path.join(self.logs, f"{label}.log"), "ab")
         process = subprocess.Popen([*self.run_as_user, *command], env=env or self.user_env, cwd=self.home,
                                    stdin=subprocess.PIPE if pipe else subprocess.DEVNULL,
                                    stdout=subprocess.PIPE if pipe else log, stderr=log, text=pipe or None)
@@ -181,13 +189,6 @@ class WaylandSession(LinuxSession):
     def run_user(self, *command, timeout=30):
         return subprocess.run([*self.run_as_user, *command], env=self.user_env, cwd=self.home, capture_output=True,
                               text=True, timeout=timeout)
-
-    def start_client(self, *options, label="client"):
-        self.note(f"lumiflare {' '.join(options) or '(no option)'} on Wayland")
-        return self.as_user(self.program, *options, label=label)
-
-    def client_output(self, label="client"):
-        return self.hack_output(label)
 
     # The compositor ------------------------------------------------------------------------------------------------
     def swaymsg(self, *arguments):
@@ -210,6 +211,53 @@ class WaylandSession(LinuxSession):
     def kill_compositor(self):
         os.kill(self.sway.pid, signal.SIGKILL)
 
+    def grab_to(self, path, output=None):
+        """grim's picture of one output, or of the whole layout, written to path (grim writes as the user into its
+        home; the picture is moved)."""
+        shot = os.path.join(self.home, "grim.png")
+        done = self.run_user("grim", *(["-o", output] if output else []), shot)
+        check(done.returncode == 0, f"grim failed: {done.stderr.strip()}")
+        shutil.move(shot, path)
+        return path
+
+
+class WaylandSession(LinuxSession):
+    """A case's session: its Xvfb (for the X11 hack) and a headless sway of its own, which it forwards to."""
+
+    def __init__(self, name, screens=((1024, 768),), xinerama=False):
+        if shutil.which("wtype") is None:
+            raise Skip("no wtype: the Wayland cases type through it")
+        super().__init__(name, screens, xinerama)
+        self.size = screens[0]
+        try:
+            self.compositor = HeadlessSway(self.size, self.artefacts, [self.hack] + [
+                os.path.join(self.bin, helper) for helper in ("wayland_virtual_pointer", "wayland_test_window")])
+        except BaseException:
+            super().close(False)
+            raise
+        self.processes.extend(self.compositor.processes)
+        self.program = self.compositor.copies[os.path.basename(self.hack)]
+        self.home, self.runtime, self.user_env = self.compositor.home, self.compositor.runtime, self.compositor.user_env
+        self.note(f"sway on {self.user_env['WAYLAND_DISPLAY']}, outputs {self.output_names()}")
+
+    def __getattr__(self, name):  # the compositor's tools: swaymsg, window, output_names, run_user, kill_compositor
+        compositor = self.__dict__.get("compositor")
+        if compositor is None:
+            raise AttributeError(name)
+        return getattr(compositor, name)
+
+    def as_user(self, *command, **options):
+        process = self.compositor.as_user(*command, **options)
+        self.processes.append(process)
+        return process
+
+    def start_client(self, *options, label="client"):
+        self.note(f"lumiflare {' '.join(options) or '(no option)'} on Wayland")
+        return self.as_user(self.program, *options, label=label)
+
+    def client_output(self, label="client"):
+        return self.hack_output(label)
+
     # Input and pictures --------------------------------------------------------------------------------------------
     def keyboard(self):
         return VirtualKeyboard(self)
@@ -223,13 +271,7 @@ class WaylandSession(LinuxSession):
     def grab(self, output=None, label="grim"):
         self.screenshots += 1
         name = f"{self.screenshots:02d}-{label}{'-' + output if output else ''}.png"
-        # grim writes as the user into its home; the picture is moved into the artefacts.
-        shot = os.path.join(self.home, name)
-        done = self.run_user("grim", *(["-o", output] if output else []), shot)
-        check(done.returncode == 0, f"grim failed: {done.stderr.strip()}")
-        path = os.path.join(self.artefacts, name)
-        shutil.move(shot, path)
-        return Picture.load(path)
+        return Picture.load(self.compositor.grab_to(os.path.join(self.artefacts, name), output))
 
     # display.check_display and display_picture take their pictures through these.
     def screenshot(self, label):
@@ -240,4 +282,37 @@ class WaylandSession(LinuxSession):
 
     def close(self, passed):
         super().close(passed)
-        shutil.rmtree(self.home, ignore_errors=True)
+        self.compositor.stop()
+
+
+def main():
+    """scripts/run --wayland without a compositor, scripts/bench: a headless sway of WIDTHxHEIGHT running the
+    program (copied for the user) with its arguments; with --shot, a picture of the output after --seconds, then
+    the program is ended. Prints the program's exit status, or the picture's path."""
+    import argparse
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--size", default="1024x768")
+    parser.add_argument("--seconds", type=float, default=6.0)
+    parser.add_argument("--shot")
+    parser.add_argument("program", nargs=argparse.REMAINDER)
+    arguments = parser.parse_args()
+    program = [a for a in arguments.program if a != "--"]
+    size = tuple(int(side) for side in arguments.size.split("x"))
+    logs = tempfile.mkdtemp(prefix="lumiflare-wayland-logs-")
+    sway = HeadlessSway(size, logs, [program[0]])
+    try:
+        client = sway.as_user(sway.copies[os.path.basename(program[0])], *program[1:], label="client")
+        if arguments.shot:
+            time.sleep(arguments.seconds)
+            check(client.poll() is None, f"the program ended early ({client.poll()}): see {logs}/client.log")
+            sway.grab_to(arguments.shot)
+            print(f"screenshot: {arguments.shot}")
+            return 0
+        return client.wait()
+    finally:
+        sway.stop()
+        shutil.rmtree(logs, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
