@@ -218,6 +218,7 @@ class HeadlessSway:
         done = self.run_user("grim", *(["-o", output] if output else []), shot)
         check(done.returncode == 0, f"grim failed: {done.stderr.strip()}")
         shutil.move(shot, path)
+        os.chown(path, os.getuid(), os.getgid())
         return path
 
 
@@ -297,7 +298,7 @@ def main():
     parser.add_argument("program", nargs=argparse.REMAINDER)
     arguments = parser.parse_args()
     program = [a for a in arguments.program if a != "--"]
-    size = tuple(int(side) for side in arguments.size.split("x"))
+    size = tuple(int(side) for side in arguments.size.split("x")[:2])  # also "1024x768x24", as the X11 runs take
     logs = tempfile.mkdtemp(prefix="lumiflare-wayland-logs-")
     sway = HeadlessSway(size, logs, [program[0]])
     try:
