@@ -9,7 +9,8 @@ judged from grim's pictures of the outputs and sway's own account of its windows
     a surface.
   - --wallpaper lies below a window another client opens.
   - The compositor killed while the client draws: status 1 and a message, within 1 s.
-  - Weston 10 (headless) runs the window's seeded frames too.
+  - The window's buffer follows the output's scale.
+  - Weston 10 (headless, no layer shell): the window, the saver as a full-screen window, the wallpaper refused.
 """
 import os
 import shutil
@@ -84,6 +85,22 @@ def the_window_follows_a_new_size(session):
     check(resized, "sway did not give the window the new output's size")
     session.size = (800, 480)
     check_display(session, full(session), "after")
+
+
+@window_case
+def the_window_draws_at_the_outputs_scale(session):
+    # At scale 2 the 1024 x 768 output holds a 512 x 384 window: its buffer is the output's pixels, 1024 x 768 (a
+    # client that ignored the scale would draw 512 x 384, and sway would stretch it).
+    session.swaymsg("output", "*", "scale", "2")
+    frame = os.path.join(session.home, "scaled_frame.png")
+    client = session.start_client("--frames", "60", "--screenshot", frame)
+    code = session.wait_exit(client, 60)
+    check(code == 0, f"lumiflare --frames 60 --screenshot at scale 2: exit code {code}, expected 0")
+    window = session.window("lumiflare")
+    session.note(f"the window's rect at scale 2: {window and window['rect']}")
+    picture = Picture.load(shutil.copy(frame, os.path.join(session.artefacts, "scaled_frame.png")))
+    check((picture.width, picture.height) == session.size,
+          f"at scale 2 the frame is {picture.width} x {picture.height}, not the output's {session.size}")
 
 
 @window_case
@@ -222,29 +239,47 @@ def the_compositor_killed_ends_the_client_with_status_1_within_1_s(session):
     check("Wayland compositor" in output, f"no message about the lost compositor: {output!r}")
 
 
-@case(timeout=150, label=LABEL, screens=((512, 384),))
-def weston_runs_the_window(session):
+def weston(session):
+    """A headless weston of the session's size as the user: the environment for its clients."""
     if shutil.which("weston") is None:
         raise Skip("no weston")
     socket = "lumiflare-weston"
-    weston = session.as_user("weston", "--backend=headless-backend.so", "--use-pixman", "--width=512",
-                             "--height=384", f"--socket={socket}", "--idle-time=0", label="weston")
+    server = session.as_user("weston", "--backend=headless-backend.so", "--use-pixman",
+                             f"--width={session.size[0]}", f"--height={session.size[1]}", f"--socket={socket}",
+                             "--idle-time=0", label="weston")
     check(wait_until(lambda: os.path.exists(os.path.join(session.runtime, socket)), 20),
-          f"weston made no socket within 20 s ({weston.poll()})")
-    frame = os.path.join(session.home, "weston_frame.png")
-    env = dict(session.user_env, WAYLAND_DISPLAY=socket)
-    client = session.as_user(session.program, "--seed", SEED, "--frames", "120", "--screenshot", frame, env=env,
-                             label="client-weston")
+          f"weston made no socket within 20 s ({server.poll()})")
+    return dict(session.user_env, WAYLAND_DISPLAY=socket)
+
+
+def weston_frame(session, env, name, *options):
+    """The client's last --frames frame on weston, as a Picture."""
+    frame = os.path.join(session.home, name)
+    client = session.as_user(session.program, "--seed", SEED, "--frames", "60", "--screenshot", frame, *options,
+                             env=env, label=f"client-{name}")
     code = session.wait_exit(client, 120)
-    check(code == 0, f"lumiflare --frames 120 --screenshot on weston: exit code {code}, expected 0")
-    kept = os.path.join(session.artefacts, "weston_frame.png")
-    shutil.copy(frame, kept)
-    picture = Picture.load(kept)
-    session.note(f"weston's window: {picture.width} x {picture.height}")
-    # Weston leaves a window's size to the client: the default 600 x 400.
-    check((picture.width, picture.height) == (600, 400), f"the frame is {picture.width} x {picture.height}")
+    check(code == 0, f"lumiflare {' '.join(options)} --frames 60 --screenshot on weston: exit code {code}")
+    picture = Picture.load(shutil.copy(frame, os.path.join(session.artefacts, name)))
     water = picture.crop_relative(0.0, 0.75, 1.0, 1.0)
-    check(water.mean() > 25 and water.distinct_colours() > 50, "weston's window shows no lit water")
+    check(water.mean() > 25 and water.distinct_colours() > 50, f"{name}: no lit water")
+    return picture
+
+
+@case(timeout=150, label=LABEL, screens=((512, 384),))
+def weston_runs_the_window_and_the_saver_without_a_layer_shell(session):
+    env = weston(session)
+    # Weston leaves a window's size to the client: the default 600 x 400.
+    window = weston_frame(session, env, "weston_window.png")
+    check((window.width, window.height) == (600, 400), f"the window is {window.width} x {window.height}")
+    # Weston 10 has no layer shell: the saver is a full-screen window on its output.
+    saver = weston_frame(session, env, "weston_saver.png", "--saver")
+    check((saver.width, saver.height) == session.size,
+          f"the saver's full-screen window is {saver.width} x {saver.height}, not the output's {session.size}")
+    # The wallpaper needs the layer shell: refused with a message.
+    wallpaper = session.as_user(session.program, "--wallpaper", env=env, label="client-wallpaper")
+    code = session.wait_exit(wallpaper, 20)
+    check(code == 1, f"--wallpaper without a layer shell: exit code {code}, expected 1")
+    check("layer shell" in session.client_output("client-wallpaper"), "no message about the missing layer shell")
 
 
 if __name__ == "__main__":
