@@ -135,7 +135,6 @@ bool ShowSurface::CreateRole(std::string* error) {
 void ShowSurface::OnToplevelConfigure(std::int32_t width, std::int32_t height, bool isFullScreen) {
   // A 0 side is the client's choice: the window's own size out of full screen, its default at first.
   pending = ConfiguredExtent(width, height, isFullScreen ? logical : windowed, kDefaultWindowExtent);
-  if (!isFullScreen && (width == 0 || height == 0) && windowed.width > 0) pending = windowed;
   pendingFullScreen = isFullScreen;
 }
 
@@ -223,7 +222,8 @@ bool ShowSurface::BeginFrame(std::string* error) {
 bool ShowSurface::EndFrame() {
   // The scale goes with the buffer of that size, in the same commit (the swap's).
   if (viewport != nullptr && scale.fractional120 != 0) {
-    wl_surface_set_buffer_scale(wlSurface, 1);
+    if (appliedBufferScale != 1) wl_surface_set_buffer_scale(wlSurface, 1);
+    appliedBufferScale = 1;
     wp_viewport_set_destination(viewport, static_cast<std::int32_t>(logical.width),
                                 static_cast<std::int32_t>(logical.height));
   } else if (scale.bufferScale != appliedBufferScale) {
