@@ -1,6 +1,6 @@
-# What both release packages share: their name and summary, and the one install component they hold. Included by
-# cmake/native/packaging.cmake and cmake/windows/packaging.cmake, each of which then sets its generator and includes
-# CPack.
+# What every release package shares (the Debian package, the Windows archive, the web archive): their name and
+# summary, and the one install component they hold. Included by cmake/native/packaging.cmake,
+# cmake/windows/packaging.cmake and cmake/web/packaging.cmake, each of which then sets its generator and includes CPack.
 set(LUMIFLARE_PACKAGE_NAME lumiflare)
 set(LUMIFLARE_PACKAGE_COMPONENT lumiflare)
 set(LUMIFLARE_PACKAGE_FILES_DIR ${CMAKE_BINARY_DIR}/package-files)

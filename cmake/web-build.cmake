@@ -1,34 +1,14 @@
 # Web configuration (Emscripten's toolchain file): the page in build/web, index.html, lumiflare.js and
 # lumiflare.wasm, drawn with WebGL 2 by the OpenGL renderer of src/gl over the portable core; and its browser cases
-# (tests/e2e/web_page.py, label web-e2e). Of src/gl it compiles the renderer and its portable parts, not the PNG
-# writer or the FreeType glyphs: no libpng, FreeType, fontconfig, X11 or GLX here (Debian's Emscripten has no ports).
-# The page's statistics lines are HTML.
+# (tests/e2e/web_page.py, label web-e2e). No libpng, FreeType, fontconfig, X11 or GLX here (Debian's Emscripten has
+# no ports): the renderer needs none of them, and the page's statistics lines are HTML.
 
 # Debug information would make the page's files several times larger: none in the web build's default.
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
 
-add_library(lumiflare_portable STATIC ${LUMIFLARE_PORTABLE_SOURCES})
-target_include_directories(lumiflare_portable PUBLIC ${CMAKE_SOURCE_DIR}/src)
-
-include(${CMAKE_SOURCE_DIR}/cmake/embedded_resources.cmake)
-file(GLOB LUMIFLARE_WEB_GL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/gl/*.cpp)
-list(FILTER LUMIFLARE_WEB_GL_SOURCES EXCLUDE REGEX "/src/gl/(png_file|glyph_atlas)\\.cpp$")
-file(GLOB LUMIFLARE_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*_web.cpp)
-
-add_executable(lumiflare ${LUMIFLARE_WEB_GL_SOURCES} ${LUMIFLARE_WEB_SOURCES} ${LUMIFLARE_EMBEDDED_CPP})
-target_link_libraries(lumiflare PRIVATE lumiflare_portable)
-set_target_properties(lumiflare PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-# WebGL 2 only; the memory grows if it must (the show needs a few MiB); no file system, the page's own HTML.
-target_link_options(lumiflare PRIVATE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web
-                    -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 -sEXPORTED_FUNCTIONS=_main,_lumiflare_frames_drawn
-                    -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0)
-
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
-                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/web/index.html
-                           ${CMAKE_BINARY_DIR}/index.html
-                   DEPENDS ${CMAKE_SOURCE_DIR}/src/web/index.html COMMENT "The page's HTML" VERBATIM)
-add_custom_target(lumiflare_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html lumiflare)
+# The page (src/web) over the renderer (src/gl) and the portable libraries.
+add_subdirectory(${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
 
 # The browser cases: Debian's Chromium driven by puppeteer-core (tests/e2e/web), installed with `npm ci` by
 # scripts/test. The agreement case compares with the native build's hack.

@@ -6,10 +6,6 @@ set(LUMIFLARE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run;--prefix;${LUMIFLARE_WINE_PREFIX})
 set(LUMIFLARE_SYSTEM_LIBRARIES d3d8 user32 gdi32 advapi32 comctl32 winmm)
 
-add_library(lumiflare_core STATIC ${LUMIFLARE_WINDOWS_SOURCES})
-target_include_directories(lumiflare_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(lumiflare_core PUBLIC ${LUMIFLARE_SYSTEM_LIBRARIES})
-
 # The embedded resources, also linked into the Windows tests so that they can load them from their own module.
 add_library(lumiflare_resources OBJECT ${CMAKE_SOURCE_DIR}/resources/lumiflare.rc)
 target_include_directories(lumiflare_resources PRIVATE ${CMAKE_SOURCE_DIR}/resources ${CMAKE_SOURCE_DIR}/src)
@@ -19,10 +15,8 @@ list(REMOVE_ITEM LUMIFLARE_RESOURCE_FILES ${CMAKE_SOURCE_DIR}/resources/lumiflar
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/lumiflare.rc PROPERTIES
                             OBJECT_DEPENDS "${LUMIFLARE_RESOURCE_FILES}")
 
-add_executable(lumiflare WIN32 ${LUMIFLARE_ENTRY_SOURCE} $<TARGET_OBJECTS:lumiflare_resources>)
-set_target_properties(lumiflare PROPERTIES OUTPUT_NAME lumiflare SUFFIX ".scr"
-                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_link_libraries(lumiflare PRIVATE lumiflare_core)
+# The saver's library lumiflare_windows and lumiflare.scr (src/shell), over the portable libraries.
+add_subdirectory(${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
 
 # GoogleTest from Debian's sources, built with the cross compiler.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -41,7 +35,7 @@ set_tests_properties(wine.session.stop PROPERTIES FIXTURES_CLEANUP wine LABELS w
 file(GLOB LUMIFLARE_WINDOWS_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/support/*.cpp)
 add_library(windows_test_support STATIC ${LUMIFLARE_WINDOWS_SUPPORT} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_include_directories(windows_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(windows_test_support PUBLIC lumiflare_core gtest gmock)
+target_link_libraries(windows_test_support PUBLIC lumiflare_windows gtest gmock)
 
 # One executable per folder of tests/windows, one ctest test each (a Wine start costs 2-3 s). A folder may hold a
 # fragment (extra.cmake) for what its tests need besides, such as stand-in DLLs.

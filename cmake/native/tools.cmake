@@ -3,7 +3,7 @@
 add_library(lumiflare_tools STATIC ${CMAKE_SOURCE_DIR}/tools/dds_writer.cpp
             ${CMAKE_SOURCE_DIR}/tools/texture_generator.cpp)
 target_include_directories(lumiflare_tools PUBLIC ${CMAKE_SOURCE_DIR}/tools)
-target_link_libraries(lumiflare_tools PUBLIC lumiflare_portable)
+target_link_libraries(lumiflare_tools PUBLIC lumiflare_d3dx)
 
 add_executable(generate_textures ${CMAKE_SOURCE_DIR}/tools/generate_textures.cpp)
 target_link_libraries(generate_textures PRIVATE lumiflare_tools)

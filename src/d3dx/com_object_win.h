@@ -23,6 +23,30 @@ HRESULT QueryUnknownOnly(Object* object, REFIID riid, void** result) {
   return S_OK;
 }
 
+// The IUnknown of the layer's objects: Object implements Interface over this, which answers IUnknown alone, counts
+// the references (one at creation) and deletes the object at the last Release. What the object holds it gives back
+// in its destructor, which it lets this class call (a friend: no one else deletes it).
+template <typename Object, typename Interface>
+class ComObject : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** result) override {
+    return QueryUnknownOnly(this, riid, result);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete static_cast<Object*>(this);
+    return left;
+  }
+
+ protected:
+  ComObject() = default;
+  ~ComObject() = default;
+
+ private:
+  ULONG references_ = 1;
+};
+
 // Releases a reference held in a member and clears it; a null member is skipped.
 template <typename Interface>
 void ReleaseAndClear(Interface*& member) {

@@ -13,7 +13,7 @@ static_assert(kTextureTransformBase == D3DTS_TEXTURE0, "texture transforms are n
 
 namespace {
 
-class TextBuffer final : public ID3DXBuffer {
+class TextBuffer final : public ComObject<TextBuffer, ID3DXBuffer> {
  public:
   // Copies a NUL-terminated text; null when out of memory.
   static TextBuffer* Create(const char* text) {
@@ -29,27 +29,18 @@ class TextBuffer final : public ID3DXBuffer {
     return buffer;
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** result) override {
-    return QueryUnknownOnly(this, riid, result);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   void* STDMETHODCALLTYPE GetBufferPointer() override { return bytes_.get(); }
   DWORD STDMETHODCALLTYPE GetBufferSize() override { return size_; }
 
  private:
+  friend class ComObject<TextBuffer, ID3DXBuffer>;
   TextBuffer() = default;
   ~TextBuffer() = default;
-  ULONG references_ = 1;
   std::unique_ptr<char[]> bytes_;
   DWORD size_ = 0;
 };
 
-class Effect final : public ID3DXEffect {
+class Effect final : public ComObject<Effect, ID3DXEffect> {
  public:
   explicit Effect(IDirect3DDevice8* device) : device_(device) { device_->AddRef(); }
 
@@ -57,22 +48,6 @@ class Effect final : public ID3DXEffect {
 
   void ResetParameters() {
     for (D3DXMATRIX& matrix : matrices_) D3DXMatrixIdentity(&matrix);
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** result) override {
-    return QueryUnknownOnly(this, riid, result);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) {
-      if (begun_) End();
-      DeleteStateBlock();
-      for (IDirect3DBaseTexture8*& texture : textures_) ReleaseAndClear(texture);
-      ReleaseAndClear(device_);
-      delete this;
-    }
-    return left;
   }
 
   HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) override { return HandOutReference(device_, device); }
@@ -170,7 +145,14 @@ class Effect final : public ID3DXEffect {
   HRESULT STDMETHODCALLTYPE OnResetDevice() override { return S_OK; }
 
  private:
-  ~Effect() = default;
+  friend class ComObject<Effect, ID3DXEffect>;
+  // At the last reference: a pass still begun is ended, and the state block, the textures and the device go.
+  ~Effect() {
+    if (begun_) End();
+    DeleteStateBlock();
+    for (IDirect3DBaseTexture8*& texture : textures_) ReleaseAndClear(texture);
+    ReleaseAndClear(device_);
+  }
 
   static bool UsesParameter(const EffectAssignment& assignment) {
     return assignment.kind == EFFECT_STATE_TEXTURE || assignment.kind == EFFECT_STATE_TEXTURE_TRANSFORM;
@@ -229,7 +211,6 @@ class Effect final : public ID3DXEffect {
     return D3DERR_INVALIDCALL;
   }
 
-  ULONG references_ = 1;
   IDirect3DDevice8* device_;
   EffectDescription description_;
   D3DXMATRIX matrices_[kMaxEffectParameters];

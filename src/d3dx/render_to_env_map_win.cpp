@@ -8,7 +8,7 @@
 
 namespace {
 
-class RenderToEnvMap final : public ID3DXRenderToEnvMap {
+class RenderToEnvMap final : public ComObject<RenderToEnvMap, ID3DXRenderToEnvMap> {
  public:
   RenderToEnvMap(IDirect3DDevice8* device, const D3DXRTE_DESC& desc) : device_(device), desc_(desc) {
     device_->AddRef();
@@ -18,22 +18,6 @@ class RenderToEnvMap final : public ID3DXRenderToEnvMap {
     if (!desc_.DepthStencil || depth_ != nullptr) return S_OK;
     return device_->CreateDepthStencilSurface(desc_.Size, desc_.Size, desc_.DepthStencilFormat, D3DMULTISAMPLE_NONE,
                                               &depth_);
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** result) override {
-    return QueryUnknownOnly(this, riid, result);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) {
-      if (inCube_) End();
-      DeleteViewportBlock();
-      ReleaseAndClear(depth_);
-      ReleaseAndClear(device_);
-      delete this;
-    }
-    return left;
   }
 
   HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) override { return HandOutReference(device_, device); }
@@ -109,7 +93,15 @@ class RenderToEnvMap final : public ID3DXRenderToEnvMap {
   HRESULT STDMETHODCALLTYPE OnResetDevice() override { return CreateDepthSurface(); }
 
  private:
-  ~RenderToEnvMap() = default;
+  friend class ComObject<RenderToEnvMap, ID3DXRenderToEnvMap>;
+  // At the last reference: a cube still being drawn is ended, and the viewport block, the depth surface and the
+  // device go.
+  ~RenderToEnvMap() {
+    if (inCube_) End();
+    DeleteViewportBlock();
+    ReleaseAndClear(depth_);
+    ReleaseAndClear(device_);
+  }
 
   // A state block holding only the viewport, recorded once per device set-up; BeginCube captures the caller's.
   HRESULT RecordViewportBlock() {
@@ -122,7 +114,6 @@ class RenderToEnvMap final : public ID3DXRenderToEnvMap {
 
   void DeleteViewportBlock() { DeleteStateBlockOf(device_, viewportBlock_); }
 
-  ULONG references_ = 1;
   IDirect3DDevice8* device_;
   D3DXRTE_DESC desc_;
   IDirect3DSurface8* depth_ = nullptr;  // default pool: released at OnLostDevice

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/device_codes.h"
 #include "device/behavior_choice.h"
-#include "device/device_codes.h"
 #include "device/depth_format_choice.h"
 #include "device/mode_choice.h"
 #include "device/mode_keys_win.h"

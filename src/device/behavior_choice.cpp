@@ -1,7 +1,7 @@
 // The vertex-processing flag sets and the caps bits each needs.
 #include "device/behavior_choice.h"
 
-#include "device/device_codes.h"
+#include "core/device_codes.h"
 
 namespace {
 struct BehaviorRow {

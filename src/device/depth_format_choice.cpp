@@ -1,7 +1,7 @@
 // The depth-format table and its walk.
 #include "device/depth_format_choice.h"
 
-#include "device/device_codes.h"
+#include "core/device_codes.h"
 
 namespace {
 struct DepthFormatRow {

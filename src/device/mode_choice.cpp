@@ -1,7 +1,7 @@
 // Mode choice rules over a device's sorted mode list.
 #include "device/mode_choice.h"
 
-#include "device/device_codes.h"
+#include "core/device_codes.h"
 
 static bool IsFormat16BitRgb(std::int32_t format) {
   return format == kFormatR5G6B5 || format == kFormatX1R5G5B5 || format == kFormatA1R5G5B5;

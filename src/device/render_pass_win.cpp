@@ -1,5 +1,5 @@
 // One render pass over every screen unit with device loss and reset, and the teardown of all devices.
-#include "shell/frame_timer.h"
+#include "core/frame_timer.h"
 #include "shell/saver_app.h"
 
 // Brings a device that the system reports as not reset back: release, Reset with the creation parameters,

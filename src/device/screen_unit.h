@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <d3d8.h>
 
-#include "device/stats_lines.h"
+#include "core/stats_lines.h"
 
 constexpr unsigned kMaxScreenUnits = 9;
 

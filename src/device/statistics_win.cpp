@@ -1,6 +1,6 @@
 // The statistics lines of every screen unit: device lines once at start-up, frame lines about once a second.
-#include "device/stats_lines.h"
-#include "shell/frame_timer.h"
+#include "core/frame_timer.h"
+#include "core/stats_lines.h"
 #include "shell/saver_app.h"
 
 // Passes since the last rate update and the clock time of that update, shared by all units.

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/result_codes.h"
-#include "device/text_font_layout.h"
+#include "core/text_font_layout.h"
 
 struct IDirect3DDevice8;
 struct IDirect3DTexture8;

@@ -1,4 +1,4 @@
-// Draws the show with OpenGL 3.3 core or WebGL 2: the sky box, the water (its two passes in one program), the
+// Draws the show with OpenGL 3.3 (core profile) or WebGL 2: the sky box, the water (its two passes in one program), the
 // sparks as point sprites, the reflection cube re-rendered every frame at 128 texels a face, and the statistics
 // lines. A spark is drawn as the middle of its sprite that can add to the frame (gl/flare_extent.h).
 #pragma once
@@ -14,6 +14,7 @@
 constexpr unsigned kMaxFlareLevels = 8;  // the extents the spark program holds: a flare of up to 128 x 128
 
 class ShowScene;
+struct GlyphAtlas;
 struct ShaderSource;
 
 class SceneRenderer {
@@ -23,9 +24,10 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  // With a 3.3 core context current: programs, textures, buffers, the cube and its framebuffers, and the glyphs
-  // where the statistics lines are to be drawn (withOverlay). False with *error set.
-  bool Create(bool withOverlay, std::string* error);
+  // With an OpenGL 3.3 core or a WebGL 2 context current: programs, textures, buffers, the cube and its
+  // framebuffers, and, where the statistics lines are to be drawn over the frame, the caller's glyphs for them
+  // (overlayGlyphs; none: no overlay, DrawOverlay draws nothing). False with *error set.
+  bool Create(const GlyphAtlas* overlayGlyphs, std::string* error);
   // The size of the window drawn into, in pixels (at least 1 x 1).
   void SetViewport(unsigned width, unsigned height);
 
@@ -52,7 +54,7 @@ class SceneRenderer {
   bool LinkPrograms(bool withOverlay, std::string* error);
   bool CreateCubeTargets(std::string* error);  // the reflection cube and its six framebuffers
   void CreateVertexArrays();                   // the sky's, the water's and the sparks' buffers
-  bool CreateOverlay(std::string* error);
+  void CreateOverlay(const GlyphAtlas& atlas);
   bool SetFixedStates(std::string* error);     // the states every draw shares; false on any GL error so far
   void DrawScene(const ShowScene& scene, const D3DXMATRIX& view, bool withWater, bool cubeFace);
   void DrawSky(const D3DXMATRIX& view, const D3DXMATRIX& projection);

@@ -14,7 +14,7 @@
 #include "gl/flare_extent.h"
 #include "gl/gl_api.h"
 #include "gl/gl_conventions.h"
-#include "gl/glyph_atlas.h"
+#include "gl/overlay_glyphs.h"
 #include "gl/shader_sources.h"
 #include "gl/texture_levels.h"
 #include "scene/overlay_layout.h"
@@ -227,11 +227,12 @@ bool SceneRenderer::LinkPrograms(bool withOverlay, std::string* error) {
   return true;
 }
 
-bool SceneRenderer::Create(bool withOverlay, std::string* error) {
+bool SceneRenderer::Create(const GlyphAtlas* overlayGlyphs, std::string* error) {
+  const bool withOverlay = overlayGlyphs != nullptr;
   if (!CheckWaterEffect(error) || !CreateTextures(error) || !LinkPrograms(withOverlay, error)) return false;
   if (!CreateCubeTargets(error)) return false;
   CreateVertexArrays();
-  if (withOverlay && !CreateOverlay(error)) return false;
+  if (withOverlay) CreateOverlay(*overlayGlyphs);
   glBindVertexArray(0);
   return SetFixedStates(error);
 }
@@ -370,10 +371,8 @@ bool SceneRenderer::SetFixedStates(std::string* error) {
   return true;
 }
 
-bool SceneRenderer::CreateOverlay(std::string* error) {
-  // The overlay: the glyphs of the Windows font's face ("Arial" is Liberation Sans here), and a quad buffer.
-  GlyphAtlas atlas;
-  if (!BuildGlyphAtlas(kOverlayFontFace, kOverlayFontPoints, true, &atlas, error)) return false;
+void SceneRenderer::CreateOverlay(const GlyphAtlas& atlas) {
+  // The overlay: the caller's glyphs as one texture, and a quad buffer.
   glyphAtlasWidth = atlas.width;
   glyphAtlasHeight = atlas.height;
   std::memcpy(glyphCoords, atlas.coords, sizeof glyphCoords);
@@ -395,7 +394,6 @@ bool SceneRenderer::CreateOverlay(std::string* error) {
   Attribute(0, 2, GL_FLOAT, GL_FALSE, sizeof(FontVertex), offsetof(FontVertex, x));
   ColourAttribute(1, sizeof(FontVertex), offsetof(FontVertex, color));
   Attribute(2, 2, GL_FLOAT, GL_FALSE, sizeof(FontVertex), offsetof(FontVertex, u));
-  return true;
 }
 
 void SceneRenderer::SetViewport(unsigned width, unsigned height) {

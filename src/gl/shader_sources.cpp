@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "gl/flare_extent.h"
+#include "gl/scene_renderer.h"
+
 const ShaderSource kSkyShader = {
     "sky",
     R"(layout(location = 0) in vec3 position;
@@ -115,9 +118,25 @@ std::string WaterFragmentSource(float sourceConstant, float sourcePerAlpha, floa
   return std::string(factors) + kReflectionFragmentDeclarations + kWaterFragment;
 }
 
-const ShaderSource kSpriteShader = {
-    "sparks",
-    R"(layout(location = 0) in vec3 position;
+namespace {
+
+// The spark program's table of extents as the renderer lays it out and uploads it: the levels it holds
+// (gl/scene_renderer.h), the steps per level and the texel levels per step (gl/flare_extent.h), written into the
+// program's text from those constants. The table goes up four steps to a vec4.
+static_assert(kFlareExtentSteps % 4 == 0, "the spark program reads the extents four to a vec4");
+static_assert(kFlareExtentSteps * kFlareExtentLevelStep == 256, "the steps cover the texel levels 0 to 255");
+
+std::string SpriteTableConstants() {
+  char constants[160];
+  std::snprintf(constants, sizeof constants,
+                "const int kFlareLevels = %u;\n"
+                "const int kFlareExtentSteps = %u;\n"
+                "const float kFlareLevelStep = %u.0;\n",
+                kMaxFlareLevels, kFlareExtentSteps, kFlareExtentLevelStep);
+  return constants;
+}
+
+const std::string kSpriteVertex = SpriteTableConstants() + R"(layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 diffuse;
 uniform mat4 worldView;
 uniform mat4 projection;
@@ -125,10 +144,10 @@ uniform float viewportHeight;  // pixels
 uniform vec4 pointScale;       // point size, A, B, C
 uniform vec2 pointSizeRange;   // pixels
 uniform float flareEdge;        // texels
-uniform int flareLevels;        // levels of the flare's chain, at most 8
-// Per level, 64 half-edges of the square around the centre that holds every sample reading a texel of at least
-// 4 x step levels (gl/flare_extent.h), four to an entry.
-uniform vec4 flareExtents[8 * 16];
+uniform int flareLevels;        // levels of the flare's chain, at most kFlareLevels
+// Per level, kFlareExtentSteps half-edges of the square around the centre that holds every sample reading a texel
+// of at least kFlareLevelStep x step levels (gl/flare_extent.h), four to an entry.
+uniform vec4 flareExtents[kFlareLevels * kFlareExtentSteps / 4];
 out vec4 particleColour;
 flat out float flareLod;
 flat out float spriteShare;  // the drawn square's edge over the sprite's
@@ -150,19 +169,24 @@ void main() {
   flareLod = log2(flareEdge / max(size, 1.0));
   // Only the middle of the sprite can add a level to the frame: a texel t (levels) gives the output level
   // round(t x brightest / 255), which adds round(output x alpha / 255), nothing below a product of 127.5. The
-  // darkest texel that counts, a step of 4 levels at or below it, and that step's square at the level sampled (the
-  // nearest, level 0 where the flare is magnified) is the point drawn, at the same centre; the texture coordinates
-  // are scaled to it in the fragment stage. A point of a pixel or less is drawn whole.
+  // darkest texel that counts, a step of kFlareLevelStep levels at or below it, and that step's square at the level
+  // sampled (the nearest, level 0 where the flare is magnified) is the point drawn, at the same centre; the texture
+  // coordinates are scaled to it in the fragment stage. A point of a pixel or less is drawn whole.
   float leastOutput = ceil(127.5 / max(levels.a, 1.0));
   float darkestTexel = (leastOutput - 0.5) * 255.0 / max(brightest, 1.0);
-  int step = clamp(int(floor(darkestTexel * 0.98 / 4.0)), 0, 63);
+  int step = clamp(int(floor(darkestTexel * 0.98 / kFlareLevelStep)), 0, kFlareExtentSteps - 1);
   int level = clamp(int(floor(flareLod + 0.5)), 0, flareLevels - 1);
-  int entry = level * 64 + step;
+  int entry = level * kFlareExtentSteps + step;
   float share = min(2.0 * flareExtents[entry / 4][entry % 4] + 2.0 / max(size, 1.0), 1.0);
   spriteShare = size * share >= max(pointSizeRange.x, 1.0) ? share : 1.0;
   gl_PointSize = size * spriteShare;
 }
-)",
+)";
+
+}  // namespace
+
+const ShaderSource kSpriteShader = {
+    "sparks", kSpriteVertex.c_str(),
     R"(in vec4 particleColour;
 flat in float flareLod;
 flat in float spriteShare;

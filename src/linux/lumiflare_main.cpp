@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "linux/show_options.h"
+#include "linux/stop_signals.h"
 #include "linux/window_system_choice.h"
 #include "wayland/wayland_show.h"
 #include "x11/show_loop.h"
-#include "x11/show_options.h"
-#include "x11/stop_signals.h"
 
 int main(int argc, char** argv) {
   InstallStopSignals();  // first: a signal at any moment of the start-up ends the show cleanly

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "x11/show_options.h"  // TODO(layout): the option table moves to the shared Linux component with the core's parser
+#include "linux/show_options.h"
 
 enum class WindowSystem { X11, Wayland };
 

@@ -1,5 +1,6 @@
-// The Linux show's scene state: the water, the eight emitters and the fixed camera that the OpenGL renderer draws,
-// set up by the Windows scene's own set-up (scene/show_setup.h). No GL call: the renderer reads it, tests run it.
+// The scene state of the GL front ends' show (the Linux hack's, the page's): the water, the eight emitters and the
+// fixed camera that the OpenGL renderer draws, set up by the Windows scene's own set-up (scene/show_setup.h). No GL
+// call: the renderer reads it, tests run it.
 #pragma once
 
 #include <cstdint>

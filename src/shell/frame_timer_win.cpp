@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "shell/frame_timer.h"
+#include "core/frame_timer.h"
 
 namespace {
 

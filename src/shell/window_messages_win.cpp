@@ -1,9 +1,9 @@
 // The window procedure shared by every saver window: the input that ends the saver, F12, painting, the cursor,
 // swallowed system commands and the preview start delay's timer.
-#include "shell/input_rules.h"
-#include "shell/mouse_rule.h"
+#include "core/input_rules.h"
+#include "core/mouse_rule.h"
 #include "shell/saver_app.h"
-#include "shell/saver_input.h"
+#include "core/saver_input.h"
 
 namespace {
 

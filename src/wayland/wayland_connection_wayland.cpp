@@ -13,7 +13,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wayland/layer_shell_protocol.h"
-#include "x11/stop_signals.h"  // TODO(layout): the stop signals move to the shared Linux component
+#include "linux/stop_signals.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // renderer through EGL.
 #pragma once
 
-#include "x11/show_options.h"  // TODO(layout): the option table moves to the shared Linux component
+#include "linux/show_options.h"
 
 // Runs the show as the options say. Returns the process's exit status: 0 for a clean end, 1 when it cannot run or
 // the compositor is lost (the reason is printed on standard error).

@@ -11,23 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "device/device_codes.h"
-#include "device/stats_lines.h"
+#include "core/device_codes.h"
+#include "core/frame_step.h"
+#include "core/saver_input.h"
+#include "core/stats_lines.h"
 #include "fireworks/tick_source.h"
 #include "gl/gl_frame_hooks.h"
-#include "gl/png_file.h"  // TODO(layout): the screenshot moves to the shared Linux component
 #include "gl/scene_renderer.h"
-#include "scene/reproducible_frames.h"
+#include "linux/glyph_atlas.h"
+#include "linux/png_file.h"
+#include "posix/monotonic_clock.h"
+#include "scene/scene_resources.h"
 #include "scene/show_scene.h"
-#include "shell/frame_timer.h"
-#include "shell/saver_input.h"
 #include "wayland/egl_display.h"
 #include "wayland/seat_input.h"
 #include "wayland/show_keys.h"
 #include "wayland/show_surface.h"
 #include "wayland/wayland_connection.h"
-#include "x11/monotonic_clock.h"  // TODO(layout): the clock moves to the shared Linux component
-#include "x11/stop_signals.h"
 
 namespace {
 
@@ -47,15 +47,13 @@ ShowRole RoleOf(const ShowOptions& options) {
   }
 }
 
-// One surface with the scene it shows and that scene's clock and statistics.
+// One surface with the scene it shows and that scene's frame step (its clock, its statistics).
 struct SurfaceShow {
+  explicit SurfaceShow(std::uint32_t frames) : step(kMonotonicClock, frames) {}
   std::unique_ptr<ShowSurface> surface;
   std::unique_ptr<ShowScene> scene;
-  FrameTimerState timer;
-  FrameRateMeter meter{0, 0.0f};
-  float framesPerSecond = 0.0f;
-  char frameLine[kFrameStatsLength] = "";
-  std::uint32_t framesDrawn = 0;
+  FrameStep step;
+  char frameLine[kFrameStatsLength] = "";  // the first statistics line, this surface's size
   bool screenshotSource = false;  // the surface whose last --frames frame is the screenshot
 };
 
@@ -95,6 +93,7 @@ class WaylandShow : public OutputObserver, public SeatObserver {
   EglDisplay& egl;
   ShowRole role;
   std::vector<std::unique_ptr<SurfaceShow>> shows;
+  GlyphAtlas glyphs;  // the statistics lines' (the Windows overlay font's face), outlives the renderer
   std::unique_ptr<SceneRenderer> renderer;
   std::unique_ptr<SeatInput> seat;
   std::uint32_t pointerMoves = 0;  // counted by the mouse rule against the process's lastMousePosition
@@ -121,7 +120,7 @@ bool WaylandShow::Start(std::string* error) {
 }
 
 bool WaylandShow::AddSurface(OutputRecord* output, std::string* error) {
-  auto show = std::make_unique<SurfaceShow>();
+  auto show = std::make_unique<SurfaceShow>(options.frames);
   show->surface = std::make_unique<ShowSurface>(connection, egl, role, output);
   if (!show->surface->Create(error)) return false;
   show->scene = std::make_unique<ShowScene>();
@@ -131,8 +130,7 @@ bool WaylandShow::AddSurface(OutputRecord* output, std::string* error) {
   }
   if (options.seeded) show->scene->Reseed(options.seed);
   show->screenshotSource = shows.empty() && !options.screenshot.empty();
-  RunTimerCommand(show->timer, kMonotonicClock, TIMER_START);
-  show->meter.statsLastTime = static_cast<float>(RunTimerCommand(show->timer, kMonotonicClock, TIMER_READ_CLOCK));
+  show->step.Start();
   shows.push_back(std::move(show));
   return true;
 }
@@ -205,37 +203,33 @@ bool WaylandShow::DrawFrame(SurfaceShow& show, std::string* error) {
   if (!show.surface->BeginFrame(error)) return false;
   if (renderer == nullptr) {
     // The first surface drawn makes the context current: the renderer is made then, and serves every surface. The
-    // saver can show the statistics lines by F12, so it always has the overlay.
+    // saver can show the statistics lines by F12, so it always has their glyphs.
+    const bool withOverlay = options.showStats || role == ShowRole::Saver;
+    if (withOverlay && !BuildGlyphAtlas(kOverlayFontFace, kOverlayFontPoints, true, &glyphs, error)) return false;
     renderer = std::make_unique<SceneRenderer>();
-    if (!renderer->Create(options.showStats || role == ShowRole::Saver, error)) return false;
+    if (!renderer->Create(withOverlay ? &glyphs : nullptr, error)) return false;
     std::snprintf(rendererLine, sizeof rendererLine, "%s", renderer->RendererName().c_str());
   }
-  const bool reproducible = options.frames > 0;
   // The time the compositor did not ask for this surface's frames is not simulated.
-  if (!reproducible && show.surface->lastCallbackWait() > kHiddenSeconds) {
-    RunTimerCommand(show.timer, kMonotonicClock, TIMER_READ_ELAPSED);
-  }
-  // TODO(layout): the core's frame step (elapsed time, tick count, statistics due) replaces these lines.
-  const float elapsed = reproducible ? kReproducibleFrameSeconds
-                                     : static_cast<float>(RunTimerCommand(show.timer, kMonotonicClock, TIMER_READ_ELAPSED));
-  SetTickMilliseconds(reproducible ? ReproducibleTickMilliseconds(show.framesDrawn) : MonotonicMilliseconds());
+  if (show.surface->lastCallbackWait() > kHiddenSeconds) show.step.SkipUnseenTime();
+  const FrameTime frame = show.step.Next();
+  SetTickMilliseconds(frame.tickMilliseconds);
   const SurfaceExtent buffer = show.surface->bufferExtent();
   renderer->SetViewport(buffer.width, buffer.height);
   GlFrameHooks hooks(*show.scene, *renderer);
-  show.scene->Update(elapsed, hooks);
+  show.scene->Update(frame.elapsedSeconds, hooks);
   renderer->DrawMainView(*show.scene);
+  // Counted every frame, so that the rate is right when F12 shows the lines; the line is written every frame, as
+  // the surface's size may change between two measures of the rate.
+  show.step.StatsDue();
   if (showStats) {
-    const float now = static_cast<float>(RunTimerCommand(show.timer, kMonotonicClock, TIMER_READ_CLOCK));
-    if (CountStatsPass(&show.meter, now, &show.framesPerSecond) || show.frameLine[0] == '\0' ||
-        renderer->width() != buffer.width) {
-      const std::int32_t depthFormat = egl.depthBits() >= 24 ? kFormatD24X8 : kFormatD16;
-      FormatFrameStatsLine(show.frameLine, sizeof show.frameLine, show.framesPerSecond, renderer->width(),
-                           renderer->height(), kFormatX8R8G8B8, true, depthFormat);
-    }
+    const std::int32_t depthFormat = egl.depthBits() >= 24 ? kFormatD24X8 : kFormatD16;
+    FormatFrameStatsLine(show.frameLine, sizeof show.frameLine, show.step.framesPerSecond(), renderer->width(),
+                         renderer->height(), kFormatX8R8G8B8, true, depthFormat);
     renderer->DrawOverlay(show.frameLine, rendererLine);
   }
-  ++show.framesDrawn;
-  if (show.screenshotSource && show.framesDrawn == options.frames) {
+  show.step.FrameDrawn();
+  if (show.screenshotSource && show.step.Done()) {
     std::vector<std::uint8_t> pixels;
     renderer->ReadBackBuffer(&pixels);
     if (!WritePngFile(options.screenshot, pixels.data(), renderer->width(), renderer->height(), error)) {
@@ -275,7 +269,7 @@ int WaylandShow::Run() {
     bool drew = false;
     bool allDone = reproducible && !shows.empty();
     for (auto& show : shows) {
-      if (reproducible && show->framesDrawn >= options.frames) continue;
+      if (show->step.Done()) continue;
       if (show->surface->ReadyToDraw()) {
         if (!DrawFrame(*show, &error)) {
           std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
@@ -283,7 +277,7 @@ int WaylandShow::Run() {
         }
         drew = true;
       }
-      if (show->framesDrawn < options.frames) allDone = false;
+      if (!show->step.Done()) allDone = false;
     }
     // --frames: done once every surface there has drawn its frames (the screenshot's among them).
     if (allDone) break;

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 
+#include "core/frame_step.h"
+#include "core/number_text.h"
+
 namespace {
 
 enum class Parameter { Seed, Fps, Frames };
@@ -11,20 +14,6 @@ const struct {
   const char* name;
   Parameter parameter;
 } kParameters[] = {{"seed", Parameter::Seed}, {"fps", Parameter::Fps}, {"frames", Parameter::Frames}};
-
-// Whole-string decimal number, no sign, at most `largest`.
-bool ParseDecimal(const std::string& text, unsigned long long largest, unsigned long long* value) {
-  if (text.empty() || text.size() > 20) return false;
-  unsigned long long number = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    const unsigned digit = static_cast<unsigned>(c - '0');
-    if (number > (largest - digit) / 10) return false;
-    number = number * 10 + digit;
-  }
-  *value = number;
-  return true;
-}
 
 }  // namespace
 
@@ -56,7 +45,7 @@ bool ParsePageOptions(const std::string& query, PageOptions* options, std::strin
     unsigned long long number = 0;
     switch (kParameters[index].parameter) {
       case Parameter::Seed:
-        if (!ParseDecimal(value, 0xFFFFFFFFull, &number)) {
+        if (!ParseUnsignedNumber(value.c_str(), NumberRadix::Decimal, 0xFFFFFFFFull, &number)) {
           *error = "seed=" + value + ": the seed is a number, 0 to 4294967295";
           return false;
         }
@@ -71,8 +60,9 @@ bool ParsePageOptions(const std::string& query, PageOptions* options, std::strin
         options->showStats = !hasValue || value == "1";
         break;
       case Parameter::Frames:
-        if (!ParseDecimal(value, kMaxPageFrames, &number) || number == 0) {
-          *error = "frames=" + value + ": the number of frames is 1 to " + std::to_string(kMaxPageFrames);
+        if (!ParseUnsignedNumber(value.c_str(), NumberRadix::Decimal, kMaxReproducibleFrames, &number) ||
+            number == 0) {
+          *error = "frames=" + value + ": the number of frames is 1 to " + std::to_string(kMaxReproducibleFrames);
           return false;
         }
         options->frames = static_cast<std::uint32_t>(number);

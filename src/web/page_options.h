@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-constexpr std::uint32_t kMaxPageFrames = 100000000;  // as the hack's --frames
-
 struct PageOptions {
   bool seeded = false;  // seed=N given
   std::uint32_t seed = 0;
@@ -15,8 +13,9 @@ struct PageOptions {
 };
 
 // Reads a query such as "?seed=7&fps&frames=240" (the leading '?' optional, an empty query giving the defaults).
-// seed takes 0 to 4294967295, frames 1 to kMaxPageFrames, fps no value (or 1; 0 leaves the lines hidden). An unknown
-// parameter, a bad value or a parameter given twice gives false with *error saying which.
+// seed takes 0 to 4294967295, frames 1 to kMaxReproducibleFrames (core/frame_step.h), fps no value (or 1; 0 leaves
+// the lines hidden). An unknown parameter, a bad value or a parameter given twice gives false with *error saying
+// which.
 bool ParsePageOptions(const std::string& query, PageOptions* options, std::string* error);
 
 // The parameters the page takes, one a line, for the page's message about a bad address.

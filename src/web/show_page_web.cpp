@@ -13,15 +13,14 @@
 #include <memory>
 #include <string>
 
-#include "device/device_codes.h"
-#include "device/stats_lines.h"
+#include "core/device_codes.h"
+#include "core/frame_step.h"
+#include "core/stats_lines.h"
 #include "fireworks/tick_source.h"
 #include "gl/gl_api.h"
 #include "gl/gl_frame_hooks.h"
 #include "gl/scene_renderer.h"
-#include "scene/reproducible_frames.h"
 #include "scene/show_scene.h"
-#include "shell/frame_timer.h"
 #include "web/page_options.h"
 
 namespace {
@@ -68,11 +67,8 @@ struct Page {
   ShowScene scene;
   std::unique_ptr<SceneRenderer> renderer;
   std::unique_ptr<GlFrameHooks> hooks;
-  FrameTimerState timer;
-  FrameRateMeter meter{0, 0.0f};
-  float framesPerSecond = 0.0f;
+  std::unique_ptr<FrameStep> step;  // made once the options are read
   char rendererLine[kDeviceStatsLength] = "";
-  std::uint32_t framesDrawn = 0;
   bool contextLost = false;
   bool hidden = false;
   bool stopped = false;
@@ -97,7 +93,7 @@ void FollowCanvasSize() {
 bool CreateRenderer(std::string* error) {
   page->renderer = std::make_unique<SceneRenderer>();
   // The statistics lines are HTML: no glyphs, no text program.
-  if (!page->renderer->Create(false, error)) return false;
+  if (!page->renderer->Create(nullptr, error)) return false;
   if (page->hooks == nullptr) {
     page->hooks = std::make_unique<GlFrameHooks>(page->scene, *page->renderer);
   } else {
@@ -108,43 +104,39 @@ bool CreateRenderer(std::string* error) {
 }
 
 void UpdateStatsLines() {
-  const float now = static_cast<float>(RunTimerCommand(page->timer, kPageClock, TIMER_READ_CLOCK));
-  if (!CountStatsPass(&page->meter, now, &page->framesPerSecond) && page->framesDrawn > 1) return;
+  if (!page->step->StatsDue()) return;
   char frameLine[kFrameStatsLength] = "";
   // The default framebuffer the page asks for: 32-bit colour with a 24-bit depth buffer.
-  FormatFrameStatsLine(frameLine, sizeof frameLine, page->framesPerSecond, page->renderer->width(),
+  FormatFrameStatsLine(frameLine, sizeof frameLine, page->step->framesPerSecond(), page->renderer->width(),
                        page->renderer->height(), kFormatX8R8G8B8, true, kFormatD24X8);
   ShowStatsLines(frameLine, page->rendererLine);
 }
 
 EM_BOOL OnAnimationFrame(double, void*) {
   if (page->stopped) return EM_FALSE;
-  const bool reproducible = page->options.frames > 0;
-  if (reproducible && page->framesDrawn >= page->options.frames) {
+  FrameStep& step = *page->step;
+  if (step.Done()) {
     // The last frame was drawn in the previous animation frame and the browser has shown it since.
-    FramesDone(page->framesDrawn);
+    FramesDone(step.framesDrawn());
     page->stopped = true;
     return EM_FALSE;
   }
   // No animation frames come while the tab is hidden; a lost context draws nothing until it comes back.
   if (page->hidden || page->contextLost) return EM_TRUE;
-  const float elapsed = reproducible
-                            ? kReproducibleFrameSeconds
-                            : static_cast<float>(RunTimerCommand(page->timer, kPageClock, TIMER_READ_ELAPSED));
-  // The wave pattern reads the tick count: simulated time for reproducible frames, the clock otherwise.
-  SetTickMilliseconds(reproducible ? ReproducibleTickMilliseconds(page->framesDrawn) : Milliseconds());
+  const FrameTime frame = step.Next();
+  SetTickMilliseconds(frame.tickMilliseconds);
   FollowCanvasSize();
-  page->scene.Update(elapsed, *page->hooks);
+  page->scene.Update(frame.elapsedSeconds, *page->hooks);
   page->renderer->DrawMainView(page->scene);
-  ++page->framesDrawn;
   UpdateStatsLines();
+  step.FrameDrawn();
   return EM_TRUE;
 }
 
 // Coming back, the time the tab was hidden is not simulated: the show goes on where it was, with no jump.
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
   page->hidden = event->hidden != 0;
-  if (!page->hidden) RunTimerCommand(page->timer, kPageClock, TIMER_READ_ELAPSED);
+  if (!page->hidden) page->step->SkipUnseenTime();
   return EM_FALSE;
 }
 
@@ -169,7 +161,7 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
     page->stopped = true;
     return EM_TRUE;
   }
-  RunTimerCommand(page->timer, kPageClock, TIMER_READ_ELAPSED);  // nor is the time without a context
+  page->step->SkipUnseenTime();  // nor is the time without a context
   page->contextLost = false;
   return EM_TRUE;
 }
@@ -177,7 +169,9 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
 }  // namespace
 
 // The frames drawn since the page started: the page shell exposes it (lumiflarePage.framesDrawn()).
-extern "C" EMSCRIPTEN_KEEPALIVE unsigned lumiflare_frames_drawn() { return page != nullptr ? page->framesDrawn : 0; }
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned lumiflare_frames_drawn() {
+  return page != nullptr && page->step != nullptr ? page->step->framesDrawn() : 0;
+}
 
 int main(int argc, char** argv) {
   page = new Page();  // lives as long as the page
@@ -187,6 +181,7 @@ int main(int argc, char** argv) {
                 error + ".\n\nThe parameters it takes:\n" + PageParameterHelp());
     return 0;
   }
+  page->step = std::make_unique<FrameStep>(kPageClock, page->options.frames);
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 2;
@@ -216,8 +211,7 @@ int main(int argc, char** argv) {
   }
   EM_ASM({ lumiflarePage.started($0); }, page->options.showStats ? 1 : 0);
 
-  RunTimerCommand(page->timer, kPageClock, TIMER_START);
-  page->meter.statsLastTime = static_cast<float>(RunTimerCommand(page->timer, kPageClock, TIMER_READ_CLOCK));
+  page->step->Start();
   EmscriptenVisibilityChangeEvent visibility{};
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) page->hidden = visibility.hidden;
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibilityChange);

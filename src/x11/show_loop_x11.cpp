@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "device/device_codes.h"
-#include "device/stats_lines.h"
+#include "core/device_codes.h"
+#include "core/frame_step.h"
+#include "core/stats_lines.h"
 #include "fireworks/tick_source.h"
 #include "gl/gl_frame_hooks.h"
-#include "gl/png_file.h"
 #include "gl/scene_renderer.h"
-#include "scene/reproducible_frames.h"
+#include "posix/monotonic_clock.h"
+#include "scene/scene_resources.h"
 #include "scene/show_scene.h"
-#include "shell/frame_timer.h"
-#include "x11/monotonic_clock.h"
+#include "linux/glyph_atlas.h"
+#include "linux/png_file.h"
 #include "x11/show_window.h"
-#include "x11/stop_signals.h"
+#include "linux/stop_signals.h"
 
 namespace {
 
@@ -39,8 +40,14 @@ int RunShow(const ShowOptions& options) {
     std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
     return 1;
   }
+  // The statistics lines' glyphs: the Windows overlay font's face ("Arial" is Liberation Sans here).
+  GlyphAtlas glyphs;
+  if (options.showStats && !BuildGlyphAtlas(kOverlayFontFace, kOverlayFontPoints, true, &glyphs, &error)) {
+    std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
+    return 1;
+  }
   SceneRenderer renderer;
-  if (!renderer.Create(options.showStats, &error)) {
+  if (!renderer.Create(options.showStats ? &glyphs : nullptr, &error)) {
     std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
     return 1;
   }
@@ -52,45 +59,38 @@ int RunShow(const ShowOptions& options) {
   if (options.seeded) scene.Reseed(options.seed);
   GlFrameHooks hooks(scene, renderer);
 
-  const bool reproducible = options.frames > 0;
-  if (reproducible && !window.Viewable()) window.Wait(kMapWaitMicroseconds, true);
+  FrameStep step(kMonotonicClock, options.frames);
+  if (step.reproducible() && !window.Viewable()) window.Wait(kMapWaitMicroseconds, true);
 
-  FrameTimerState timer;
-  RunTimerCommand(timer, kMonotonicClock, TIMER_START);
-  FrameRateMeter meter{0, static_cast<float>(RunTimerCommand(timer, kMonotonicClock, TIMER_READ_CLOCK))};
-  float framesPerSecond = 0.0f;
+  step.Start();
   char frameLine[kFrameStatsLength] = "";
   char rendererLine[kDeviceStatsLength] = "";
   std::snprintf(rendererLine, sizeof rendererLine, "%s", renderer.RendererName().c_str());
   const std::int32_t depthFormat = window.depthBits() >= 24 ? kFormatD24X8 : kFormatD16;
 
-  std::uint32_t framesDrawn = 0;
   while (!StopRequested()) {
     if (!window.HandleEvents()) break;
     // Hidden: wait for the window to show again instead of drawing (unless a fixed number of frames is asked for).
-    if (!reproducible && !window.Viewable()) {
+    if (!step.DrawsWhile(window.Viewable())) {
       if (!window.Wait(kHiddenWaitMicroseconds, true)) break;
-      RunTimerCommand(timer, kMonotonicClock, TIMER_READ_ELAPSED);  // the hidden time is not simulated
+      step.SkipUnseenTime();
       continue;
     }
-    const float elapsed = reproducible ? kReproducibleFrameSeconds
-                                       : static_cast<float>(RunTimerCommand(timer, kMonotonicClock, TIMER_READ_ELAPSED));
-    // The wave pattern reads the tick count: simulated time for reproducible frames, the clock otherwise.
-    SetTickMilliseconds(reproducible ? ReproducibleTickMilliseconds(framesDrawn) : MonotonicMilliseconds());
+    const FrameTime frame = step.Next();
+    SetTickMilliseconds(frame.tickMilliseconds);
 
     renderer.SetViewport(window.width(), window.height());
-    scene.Update(elapsed, hooks);
+    scene.Update(frame.elapsedSeconds, hooks);
     renderer.DrawMainView(scene);
     if (options.showStats) {
-      const float now = static_cast<float>(RunTimerCommand(timer, kMonotonicClock, TIMER_READ_CLOCK));
-      if (CountStatsPass(&meter, now, &framesPerSecond) || frameLine[0] == '\0') {
-        FormatFrameStatsLine(frameLine, sizeof frameLine, framesPerSecond, renderer.width(), renderer.height(),
+      if (step.StatsDue()) {
+        FormatFrameStatsLine(frameLine, sizeof frameLine, step.framesPerSecond(), renderer.width(), renderer.height(),
                              kFormatX8R8G8B8, true, depthFormat);
       }
       renderer.DrawOverlay(frameLine, rendererLine);
     }
-    ++framesDrawn;
-    const bool last = reproducible && framesDrawn >= options.frames;
+    step.FrameDrawn();
+    const bool last = step.Done();
     if (last && !options.screenshot.empty()) {
       std::vector<std::uint8_t> pixels;
       renderer.ReadBackBuffer(&pixels);
@@ -104,9 +104,9 @@ int RunShow(const ShowOptions& options) {
     if (!window.Wait(options.delayMicroseconds, false)) break;
   }
   // A screenshot asked for and not written is no success, whatever ended the show first.
-  if (!options.screenshot.empty() && framesDrawn < options.frames) {
-    std::fprintf(stderr, "lumiflare: the show ended after %u of %u frames; no screenshot was written\n", framesDrawn,
-                 options.frames);
+  if (!options.screenshot.empty() && !step.Done()) {
+    std::fprintf(stderr, "lumiflare: the show ended after %u of %u frames; no screenshot was written\n",
+                 step.framesDrawn(), options.frames);
     return 1;
   }
   return 0;

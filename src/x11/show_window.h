@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "x11/show_options.h"
+#include "linux/show_options.h"
 
 struct _XDisplay;
 struct __GLXcontextRec;
@@ -36,11 +36,17 @@ class ShowWindow {
   unsigned width() const { return windowWidth; }
   unsigned height() const { return windowHeight; }
   unsigned depthBits() const { return depthSize; }
-  // Whether an X error named the window gone.
-  static bool WindowLost();
 
  private:
-  bool ChooseConfig(unsigned long visualId, std::string* error);
+  // FindConfig's two visual ids that are no X visual id (X never gives out 0 or a 30-bit id).
+  static constexpr unsigned long kOpaqueVisual = 0;    // the first configuration with a 24-bit visual
+  static constexpr unsigned long kFirstConfig = ~0ul;  // the first configuration, whatever its visual
+  // Of the configurations the show draws with (double-buffered RGB, 8 bits a channel, a depth buffer), in GLX's
+  // order of preference, the first whose visual is visualId. None where no configuration has it.
+  __GLXFBConfigRec* FindConfig(unsigned long visualId) const;
+  // The configuration of a window of ours when no visual is asked for: a 24-bit one, else the first. None with
+  // *error set where the display has no configuration at all.
+  __GLXFBConfigRec* FallbackConfig(std::string* error) const;
   bool ChooseOwnConfig(const ShowOptions& options, std::string* error);
   bool CreateDrawWindow(unsigned long parent, bool ownWindow, bool privateColormap, std::string* error);
   void QueryViewable();

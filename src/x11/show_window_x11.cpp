@@ -17,8 +17,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "x11/monotonic_clock.h"
-#include "x11/stop_signals.h"
+#include "posix/monotonic_clock.h"
+#include "linux/stop_signals.h"
 
 namespace {
 
@@ -125,8 +125,6 @@ int VisualClassOf(VisualChoice choice) {
 
 }  // namespace
 
-bool ShowWindow::WindowLost() { return windowLost; }
-
 ShowWindow::~ShowWindow() {
   if (display == nullptr) return;
   if (context != nullptr) {
@@ -191,10 +189,18 @@ bool ShowWindow::Open(const ShowOptions& options, std::string* error) {
     visualId = XVisualIDFromVisual(attributes.visual);
   }
 
-  if (!(ownTopLevel ? ChooseOwnConfig(options, error) : ChooseConfig(visualId, error))) return false;
-  XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
-  const bool drawInTarget = !ownTopLevel && visual != nullptr && visual->visualid == visualId;
-  if (visual != nullptr) XFree(visual);
+  // A foreign window is drawn in where a configuration has its visual; otherwise in a child window of ours.
+  bool drawInTarget = false;
+  if (ownTopLevel) {
+    if (!ChooseOwnConfig(options, error)) return false;
+  } else {
+    config = FindConfig(visualId);
+    drawInTarget = config != nullptr;
+    if (config == nullptr && (config = FallbackConfig(error)) == nullptr) return false;
+  }
+  int depth = 0;
+  glXGetFBConfigAttrib(display, config, GLX_DEPTH_SIZE, &depth);
+  depthSize = static_cast<unsigned>(depth);
   if (drawInTarget) {
     drawWindow = target;
   } else if (!CreateDrawWindow(target, ownTopLevel, options.privateColormap, error)) {
@@ -228,7 +234,7 @@ bool ShowWindow::ChooseOwnConfig(const ShowOptions& options, std::string* error)
     *error = "-visual " + options.visualName + ": OpenGL draws in TrueColor or DirectColor visuals only";
     return false;
   }
-  if (options.visual == VisualChoice::Best) return ChooseConfig(0, error);
+  if (options.visual == VisualChoice::Best) return (config = FallbackConfig(error)) != nullptr;
   unsigned long visualId = options.visualId;
   if (options.visual == VisualChoice::Default) {
     visualId = XVisualIDFromVisual(DefaultVisual(display, DefaultScreen(display)));
@@ -240,55 +246,40 @@ bool ShowWindow::ChooseOwnConfig(const ShowOptions& options, std::string* error)
     XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &pattern, &count);
     // The first of them an OpenGL configuration has.
     for (int i = 0; i < count && visualId == 0; ++i) {
-      if (ChooseConfig(visuals[i].visualid, error)) {
-        XVisualInfo* chosen = glXGetVisualFromFBConfig(display, config);
-        if (chosen != nullptr && chosen->visualid == visuals[i].visualid) visualId = visuals[i].visualid;
-        if (chosen != nullptr) XFree(chosen);
-      }
+      if (FindConfig(visuals[i].visualid) != nullptr) visualId = visuals[i].visualid;
     }
     if (visuals != nullptr) XFree(visuals);
   }
-  if (visualId != 0 && ChooseConfig(visualId, error)) {
-    XVisualInfo* chosen = glXGetVisualFromFBConfig(display, config);
-    const bool fits = chosen != nullptr && chosen->visualid == visualId;
-    if (chosen != nullptr) XFree(chosen);
-    if (fits) return true;
-  }
+  if (visualId != 0 && (config = FindConfig(visualId)) != nullptr) return true;
   *error = "-visual " + options.visualName +
            ": no double-buffered OpenGL configuration with a depth buffer has that visual on this display";
   return false;
 }
 
-bool ShowWindow::ChooseConfig(unsigned long visualId, std::string* error) {
+__GLXFBConfigRec* ShowWindow::FindConfig(unsigned long visualId) const {
   const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
                             GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
                             GLX_DEPTH_SIZE, 16, None};
   int count = 0;
   GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-  if (configs == nullptr || count == 0) {
-    *error = "the X display offers no double-buffered RGB visual with a depth buffer for OpenGL";
-    return false;
-  }
-  // The foreign window's own visual if a config has it; otherwise an opaque 24-bit one for a window of ours.
-  int chosen = -1;
-  for (int i = 0; i < count && chosen < 0; ++i) {
+  GLXFBConfig found = nullptr;
+  for (int i = 0; i < count && found == nullptr; ++i) {
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[i]);
     if (visual == nullptr) continue;
-    if (visualId != 0 ? visual->visualid == visualId : visual->depth == 24) chosen = i;
+    const bool fits = visualId == kFirstConfig || (visualId == kOpaqueVisual ? visual->depth == 24
+                                                                              : visual->visualid == visualId);
     XFree(visual);
+    if (fits) found = configs[i];
   }
-  for (int i = 0; i < count && chosen < 0; ++i) {
-    XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[i]);
-    if (visual == nullptr) continue;
-    if (visual->depth == 24) chosen = i;
-    XFree(visual);
-  }
-  config = configs[chosen >= 0 ? chosen : 0];
-  int depth = 0;
-  glXGetFBConfigAttrib(display, config, GLX_DEPTH_SIZE, &depth);
-  depthSize = static_cast<unsigned>(depth);
-  XFree(configs);
-  return true;
+  if (configs != nullptr) XFree(configs);
+  return found;
+}
+
+__GLXFBConfigRec* ShowWindow::FallbackConfig(std::string* error) const {
+  GLXFBConfig found = FindConfig(kOpaqueVisual);
+  if (found == nullptr) found = FindConfig(kFirstConfig);
+  if (found == nullptr) *error = "the X display offers no double-buffered RGB visual with a depth buffer for OpenGL";
+  return found;
 }
 
 bool ShowWindow::CreateDrawWindow(unsigned long parent, bool ownWindow, bool privateColormap, std::string* error) {

@@ -25,7 +25,7 @@ from linux_agreement_cases import FRAMES, SEED, cells, check_agreement, compare 
 from linux_reference import BOUNDS as SAME_RENDERER_BOUNDS, PIXEL_LEVELS, largest_differences  # noqa: E402
 from wayland_session import LABEL, WaylandSession  # noqa: E402
 
-TOLERATED_MOVES = 5  # the mouse rule's (src/shell/mouse_rule.h): the sixth counted move ends the saver
+TOLERATED_MOVES = 5  # the mouse rule's (src/core/mouse_rule.h): the sixth counted move ends the saver
 MAGENTA = "ff00ff"
 
 

@@ -4,9 +4,9 @@
 #include <set>
 #include <vector>
 
+#include "core/device_codes.h"
 #include "device/behavior_choice.h"
 #include "device/depth_format_choice.h"
-#include "device/device_codes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "device/device_codes.h"
+#include "core/device_codes.h"
 
 namespace {
 

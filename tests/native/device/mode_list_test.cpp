@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "device/device_codes.h"
+#include "core/device_codes.h"
 
 namespace {
 

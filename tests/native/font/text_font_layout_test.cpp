@@ -1,5 +1,5 @@
 // The overlay font's device-free rules: texture size and scale, glyph packing, texels and the quads of a string.
-#include "device/text_font_layout.h"
+#include "core/text_font_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The Linux program's command line: every option in both dash forms, the values, and the refusals.
-#include "x11/show_options.h"
+#include "linux/show_options.h"
 
 #include <gtest/gtest.h>
 

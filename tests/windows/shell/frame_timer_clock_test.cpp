@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "shell/frame_timer.h"
+#include "core/frame_timer.h"
 #include "support/process_age_win.h"
 
 namespace {

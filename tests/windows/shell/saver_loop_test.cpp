@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/frame_timer.h"
+#include "core/frame_timer.h"
 #include "support/hang_guard.h"
 #include "support/import_patch.h"
 #include "support/probe_saver.h"
