@@ -9,7 +9,7 @@ judged from grim's pictures of the outputs and sway's own account of its windows
     a surface.
   - --wallpaper lies below a window another client opens.
   - The compositor killed while the client draws: status 1 and a message, within 1 s.
-  - The window's buffer follows the output's scale.
+  - The window's buffer follows the output's scale; the first statistics line (--fps) names the window's size.
   - Weston 10 (headless, no layer shell): the window, the saver as a full-screen window, the wallpaper refused.
 """
 import os
@@ -22,7 +22,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import Picture, Skip, case, check, check_display, display_picture, expect_end_within, register_case, run_cases, wait_until  # noqa: E402,E501
 from linux_agreement_cases import FRAMES, SEED, cells, check_agreement, compare  # noqa: E402
-from linux_reference import BOUNDS as SAME_RENDERER_BOUNDS, PIXEL_LEVELS, largest_differences  # noqa: E402
+from linux_reference import BOUNDS as SAME_RENDERER_BOUNDS, PIXEL_LEVELS, STATS_SIZE  # noqa: E402
+from linux_reference import check_first_statistics_line, largest_differences  # noqa: E402
 from wayland_session import LABEL, WaylandSession  # noqa: E402
 
 TOLERATED_MOVES = 5  # the mouse rule's (src/core/mouse_rule.h): the sixth counted move ends the saver
@@ -101,6 +102,18 @@ def the_window_draws_at_the_outputs_scale(session):
     picture = Picture.load(shutil.copy(frame, os.path.join(session.artefacts, "scaled_frame.png")))
     check((picture.width, picture.height) == session.size,
           f"at scale 2 the frame is {picture.width} x {picture.height}, not the output's {session.size}")
+
+
+@case(timeout=120, label=LABEL, screens=(STATS_SIZE,))
+def the_first_statistics_line_names_the_windows_size(session):
+    # sway's first configure leaves the size to the window (its own 600 x 400 for the first frame), the next one
+    # tiles it over the output: a few frames later the rockets are still low, nothing behind the lines.
+    frame = os.path.join(session.home, "statistics.png")
+    client = session.start_client("--fps", "--seed", SEED, "--frames", "10", "--screenshot", frame)
+    code = session.wait_exit(client, 60)
+    check(code == 0, f"lumiflare --fps --frames 10 --screenshot: exit code {code}, expected 0")
+    check_first_statistics_line(session, shutil.copy(frame, os.path.join(session.artefacts, "statistics.png")),
+                                STATS_SIZE)
 
 
 @window_case
