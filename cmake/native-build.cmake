@@ -24,6 +24,7 @@ set(LUMIFLARE_NATIVE_SUITE_fireworks lumiflare_fireworks)
 set(LUMIFLARE_NATIVE_SUITE_font lumiflare_core)
 set(LUMIFLARE_NATIVE_SUITE_linux lumiflare_linux lumiflare_gl)
 set(LUMIFLARE_NATIVE_SUITE_listing lumiflare_listing_files)  # the rule and the POSIX file code over it
+set(LUMIFLARE_NATIVE_SUITE_posix_files lumiflare_posix_files)
 set(LUMIFLARE_NATIVE_SUITE_scene lumiflare_scene)
 set(LUMIFLARE_NATIVE_SUITE_shell lumiflare_shell)
 set(LUMIFLARE_NATIVE_SUITE_water lumiflare_water)

@@ -1,6 +1,7 @@
 // lumiflare-xscreensaver: adds Lumiflare to (or, with --remove, takes it out of) the programs list of the current
-// user's ~/.xscreensaver, keeping the earlier file as ~/.xscreensaver.bak. The editing rule is programs_list's.
-#include <sys/stat.h>
+// user's ~/.xscreensaver, keeping the earlier file as ~/.xscreensaver.bak (or .bak.1, .bak.2, ... where that exists).
+// The editing rule is programs_list's; a file changed by another program while this runs is read again.
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,9 +19,10 @@ constexpr const char* kAppDefaults[] = {"/etc/X11/app-defaults/XScreenSaver",
 
 constexpr char kUsage[] =
     "usage: lumiflare-xscreensaver [--remove]\n"
-    "Adds Lumiflare to the programs list of your ~/.xscreensaver (first in the list), so that\n"
+    "Adds Lumiflare to the programs list of your ~/.xscreensaver (last in the list), so that\n"
     "xscreensaver-settings lists it; --remove takes it out again. A missing file is started from\n"
-    "XScreenSaver's defaults. The earlier file is kept as ~/.xscreensaver.bak.\n"
+    "XScreenSaver's defaults. The earlier file is kept as ~/.xscreensaver.bak, or as .bak.1,\n"
+    ".bak.2, ... where that exists; no file is replaced but ~/.xscreensaver.\n"
     "  --remove    take Lumiflare out of the list\n"
     "  --help      this text\n"
     "  --version   the version\n";
@@ -34,13 +36,12 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
+// How often the file is read again when another program changed it between the reading and the renaming.
+constexpr int kAttempts = 5;
 
-int StartFromDefaults(const SettingsFile& file) {
+enum class Run { Done, Failed, Again };  // Again: the file changed meanwhile; read it again
+
+Run StartFromDefaults(const SettingsFile& file, int* status) {
   std::string defaults, error, tried;
   const char* found = nullptr;
   for (const char* path : kAppDefaults) {
@@ -51,19 +52,75 @@ int StartFromDefaults(const SettingsFile& file) {
     tried += (tried.empty() ? "" : ", ") + std::string(path);
   }
   if (found == nullptr) {
-    return Fail(file.shownPath + " does not exist and XScreenSaver's defaults cannot be read (" + tried +
-                "): is XScreenSaver installed? Nothing was written");
+    *status = Fail(file.shownPath + " does not exist and XScreenSaver's defaults cannot be read (" + tried +
+                   "): is XScreenSaver installed? Nothing was written");
+    return Run::Failed;
   }
   ListEdit start = SettingsFromDefaults(defaults);
   ListEdit added = start.outcome == ListEditOutcome::Changed ? AddLumiflareEntry(start.text) : start;
   if (added.outcome == ListEditOutcome::Refused) {
-    return Fail(std::string(found) + ": " + added.message + "; nothing was written");
+    *status = Fail(std::string(found) + ": " + added.message + "; nothing was written");
+    return Run::Failed;
   }
-  if (!ReplaceFile(file.path, added.text, NewFileMode(), &error)) return Fail(error + "; nothing was written");
+  WriteOutcome written = ReplaceSettings(file, added.text, &error);
+  if (written == WriteOutcome::Exists) return Run::Again;  // made by another program meanwhile: edited as it is
+  if (written != WriteOutcome::Written) {
+    *status = Fail(error + "; nothing was written");
+    return Run::Failed;
+  }
   std::printf("%s: started from XScreenSaver's defaults (%s), with every screen saver they list and Lumiflare "
-              "first (line %d).\n%s",
+              "last (line %d). No other file was written.\n%s",
               file.shownPath.c_str(), found, added.line, kRereads);
-  return 0;
+  *status = 0;
+  return Run::Done;
+}
+
+// One reading, edit and writing of the file; *status is the exit status when it is not Again.
+Run EditOnce(bool remove, int* status) {
+  SettingsFile file;
+  std::string error;
+  *status = 1;
+  if (!OpenSettingsFile(&file, &error)) {
+    Fail(error + "; nothing was changed");
+    return Run::Failed;
+  }
+  if (!file.exists) {
+    if (!remove) return StartFromDefaults(file, status);
+    std::printf("%s does not exist, so Lumiflare is not listed; nothing was changed.\n", file.shownPath.c_str());
+    *status = 0;
+    return Run::Done;
+  }
+
+  ListEdit edit = remove ? RemoveLumiflareEntry(file.text) : AddLumiflareEntry(file.text);
+  if (edit.outcome == ListEditOutcome::Refused) {
+    Fail(file.shownPath + " is not understood: " + edit.message + "; nothing was changed");
+    return Run::Failed;
+  }
+  if (edit.outcome == ListEditOutcome::Unchanged) {
+    std::printf("%s: %s", file.shownPath.c_str(), edit.message.c_str());
+    if (edit.line > 0) std::printf(" (line %d)", edit.line);
+    std::printf("; nothing was changed.\n%s", edit.notes.c_str());
+    *status = 0;
+    return Run::Done;
+  }
+  // The backup first: once the new file is in place, the earlier one is already kept whole. It is a new file, so
+  // it is taken away again when the file itself cannot be replaced: a run that changes nothing leaves nothing.
+  std::string backup;
+  if (!WriteBackup(file, &backup, &error)) {
+    Fail(error + "; " + file.shownPath + " was not changed and no file was written");
+    return Run::Failed;
+  }
+  WriteOutcome written = ReplaceSettings(file, edit.text, &error);
+  if (written != WriteOutcome::Written) {
+    unlink(backup.c_str());
+    if (written == WriteOutcome::Changed) return Run::Again;
+    Fail(error + "; " + file.shownPath + " was not changed and no file was written");
+    return Run::Failed;
+  }
+  std::printf("%s: %s (line %d). The earlier file is kept as %s; no other file was written.\n%s%s",
+              file.shownPath.c_str(), edit.message.c_str(), edit.line, backup.c_str(), edit.notes.c_str(), kRereads);
+  *status = 0;
+  return Run::Done;
 }
 
 }  // namespace
@@ -86,34 +143,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  SettingsFile file;
-  std::string error;
-  if (!OpenSettingsFile(&file, &error)) return Fail(error + "; nothing was changed");
-  if (!file.exists) {
-    if (!remove) return StartFromDefaults(file);
-    std::printf("%s does not exist, so Lumiflare is not listed; nothing was changed.\n", file.shownPath.c_str());
-    return 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    int status = 1;
+    if (EditOnce(remove, &status) != Run::Again) return status;
   }
-
-  ListEdit edit = remove ? RemoveLumiflareEntry(file.text) : AddLumiflareEntry(file.text);
-  if (edit.outcome == ListEditOutcome::Refused) {
-    return Fail(file.shownPath + " is not understood: " + edit.message + "; nothing was changed");
-  }
-  if (edit.outcome == ListEditOutcome::Unchanged) {
-    std::printf("%s: %s", file.shownPath.c_str(), edit.message.c_str());
-    if (edit.line > 0) std::printf(" (line %d)", edit.line);
-    std::printf("; nothing was changed.\n");
-    return 0;
-  }
-  // The backup first: once the new file is in place, the earlier one is already kept whole.
-  std::string backup = file.path + ".bak";
-  if (!ReplaceFile(backup, file.text, file.mode, &error)) {
-    return Fail(error + "; " + file.shownPath + " was not changed");
-  }
-  if (!ReplaceFile(file.path, edit.text, file.mode, &error)) {
-    return Fail(error + "; " + file.shownPath + " was not changed");
-  }
-  std::printf("%s: %s (line %d). The earlier file is kept as %s.\n%s", file.shownPath.c_str(), edit.message.c_str(),
-              edit.line, backup.c_str(), kRereads);
-  return 0;
+  return Fail("~/.xscreensaver changed " + std::to_string(kAttempts) +
+              " times while it was being edited (another program is writing it); nothing was changed: run it again "
+              "when that program is done");
 }

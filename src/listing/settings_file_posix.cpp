@@ -1,4 +1,4 @@
-// The settings file's place, owner and bytes, and its replacement through a temporary file renamed into place.
+// The settings file's place, owner and bytes, its backups, and its replacement through posix_files.
 #include "listing/settings_file_posix.h"
 
 #include <fcntl.h>
@@ -26,28 +26,11 @@ std::string HomeFolder() {
   return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
 }
 
-std::string Folder(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t count = write(fd, text.data() + written, text.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      if (count == 0) errno = EIO;
-      return false;
-    }
-    written += static_cast<std::size_t>(count);
-  }
-  return true;
-}
+constexpr int kMostBackups = 1000;  // "<path>.bak" and "<path>.bak.1" to ".bak.999"
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* error, FileStamp* stamp) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *error = Failure("cannot read", path);
@@ -77,6 +60,8 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
       return false;
     }
   }
+  // The version read: what the file is once the whole of it has been read.
+  if (stamp != nullptr && fstat(fd, &status) == 0) *stamp = StampOf(status);
   close(fd);
   return true;
 }
@@ -135,36 +120,39 @@ bool OpenSettingsFile(SettingsFile* file, std::string* error) {
   }
   file->exists = true;
   file->mode = status.st_mode & 07777;
-  return ReadWholeFile(file->path, &file->text, error);
+  return ReadWholeFile(file->path, &file->text, error, &file->stamp);
 }
 
-bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode, std::string* error) {
-  std::string folder = Folder(path);
-  std::string temporary = path + ".new-XXXXXX";
-  int fd = mkostemp(&temporary[0], O_CLOEXEC);
-  if (fd < 0) {
-    *error = Failure("cannot create a file in", folder);
-    return false;
+bool WriteBackup(const SettingsFile& file, std::string* written, std::string* error) {
+  WriteRules rules;
+  rules.mode = file.mode;
+  rules.existing = ExistingFile::Keep;
+  rules.syncFolder = true;
+  for (int number = 0; number < kMostBackups; ++number) {
+    std::string path = file.path + ".bak" + (number == 0 ? "" : "." + std::to_string(number));
+    struct stat status;
+    if (lstat(path.c_str(), &status) == 0) continue;  // a backup kept earlier, or a file of the user's
+    WriteOutcome outcome = WriteFileWhole(path, file.text, rules, error);
+    if (outcome == WriteOutcome::Written) {
+      *written = path;
+      return true;
+    }
+    if (outcome != WriteOutcome::Exists) return false;  // Exists: made meanwhile by another run; the next name
   }
-  bool written = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-  int savedErrno = errno;
-  // close can report a delayed write error (NFS); it counts as a failed write.
-  if (close(fd) != 0 && written) {
-    written = false;
-    savedErrno = errno;
+  *error = "there are " + std::to_string(kMostBackups) + " backups of " + file.path + " already (" + file.path +
+           ".bak to .bak." + std::to_string(kMostBackups - 1) + "): remove the ones no longer wanted";
+  return false;
+}
+
+WriteOutcome ReplaceSettings(const SettingsFile& file, const std::string& text, std::string* error) {
+  WriteRules rules;
+  rules.syncFolder = true;
+  if (file.exists) {
+    rules.mode = file.mode;
+    rules.unchangedSince = &file.stamp;
+  } else {
+    rules.mode = NewFileMode();
+    rules.existing = ExistingFile::Keep;
   }
-  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-    savedErrno = written ? errno : savedErrno;
-    unlink(temporary.c_str());
-    errno = savedErrno;
-    *error = Failure(written ? "cannot rename the new file onto" : "cannot write", path);
-    return false;
-  }
-  // The rename itself reaches the disk with the folder.
-  int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    fsync(folderFd);
-    close(folderFd);
-  }
-  return true;
+  return WriteFileWhole(file.path, text, rules, error);
 }
