@@ -7,6 +7,7 @@ judged from grim's pictures of the outputs and sway's own account of its windows
   - --saver on two outputs: each output shows a scene of its own; a key ends it; the pointer moved as often as the
     mouse rule tolerates leaves it running, once more ends it; a button ends it; an output added while it runs gets
     a surface.
+  - swayidle runs the saver on idle (the README's line), a key ends it.
   - --wallpaper lies below a window another client opens.
   - The compositor killed while the client draws: status 1 and a message, within 1 s.
   - The window's buffer follows the output's scale; the first statistics line (--fps) names the window's size.
@@ -14,9 +15,7 @@ judged from grim's pictures of the outputs and sway's own account of its windows
 """
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -210,6 +209,21 @@ def an_output_added_while_the_saver_runs_gets_its_scene(session):
     session.judged_output = added[0]
     check_display(session, full(session), "added-output")
     check(session.alive(client), "the saver ended when an output was added")
+
+
+@case(timeout=150, label=LABEL)
+def swayidle_starts_the_saver_on_idle_and_a_key_ends_it(session):
+    if shutil.which("swayidle") is None:
+        raise Skip("no swayidle")
+    keyboard = session.keyboard()
+    # The README's line, with a timeout of a second: nothing types or moves meanwhile.
+    session.as_user("swayidle", "-w", "timeout", "1", f"{session.program} --saver", label="swayidle")
+    running = wait_until(lambda: session.find_program_processes(), 20)
+    check(running, "swayidle did not start lumiflare --saver within 20 s of idling")
+    session.judged_output = session.output_names()[0]
+    check_display(session, full(session), "idle-saver")
+    keyboard.press("a")
+    check(wait_until(lambda: not session.find_program_processes(), 10), "a key did not end the saver swayidle started")
 
 
 @case(timeout=150, label=LABEL)

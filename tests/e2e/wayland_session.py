@@ -25,7 +25,6 @@ keyboard and pointer before the client starts, and keep them for the whole case.
 import glob
 import json
 import os
-import pwd
 import select
 import shutil
 import signal
@@ -36,11 +35,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import Picture, Skip, check, wait_until  # noqa: E402
-from linux_session import LinuxSession  # noqa: E402
+from linux_session import LinuxSession, processes_running, unprivileged_user  # noqa: E402
 
 LABEL = "wayland-e2e"  # the ctest label of these cases (scripts/test runs them as a suite of their own)
 USER = "lumiflare-wayland"
-MACHINE_LOCK = "/tmp/lumiflare-machine.lock"  # shared by whatever changes the machine (users, packages)
 
 # sway's settings for the cases: windows without borders or gaps (a tiled window is the output's size), the cases'
 # own plain window floating at the size it asks for, no Xwayland, the outputs at the case's size.
@@ -53,27 +51,6 @@ focus_follows_mouse no
 for_window [app_id="lumiflare-test-window"] floating enable
 output * resolution {width}x{height}
 """
-
-
-def unprivileged_user():
-    """(name, uid, gid, command prefix) to run sway and its clients as; skips where none can be had."""
-    if os.geteuid() != 0:
-        entry = pwd.getpwuid(os.geteuid())
-        return entry.pw_name, entry.pw_uid, entry.pw_gid, ()
-    for tool in ("useradd", "setpriv", "flock"):
-        if shutil.which(tool) is None:
-            raise Skip(f"running as root without {tool}: no unprivileged user for sway")
-    try:
-        pwd.getpwnam(USER)
-    except KeyError:
-        made = subprocess.run(["flock", MACHINE_LOCK, "useradd", "--system", "--user-group", "--no-create-home",
-                               "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", USER],
-                              capture_output=True, text=True, timeout=120)
-        if made.returncode not in (0, 9):  # 9: another case made it meanwhile
-            raise Skip(f"could not create the user {USER} for sway: {made.stderr.strip()}")
-    entry = pwd.getpwnam(USER)
-    return USER, entry.pw_uid, entry.pw_gid, ("setpriv", f"--reuid={entry.pw_uid}", f"--regid={entry.pw_gid}",
-                                              "--init-groups", "--")
 
 
 class VirtualPointer:
@@ -136,7 +113,7 @@ class HeadlessSway:
         for tool in ("sway", "swaymsg", "grim"):
             if shutil.which(tool) is None:
                 raise Skip(f"no {tool}: a headless sway needs sway and grim")
-        self.user, self.uid, self.gid, self.run_as_user = unprivileged_user()
+        self.user, self.uid, self.gid, self.run_as_user = unprivileged_user(USER, "sway")
         self.size, self.logs, self.processes = size, logs, []
         self.home = tempfile.mkdtemp(prefix="lumiflare-wayland-")
         self.runtime = os.path.join(self.home, "runtime")
@@ -262,6 +239,10 @@ class WaylandSession(LinuxSession):
     # Input and pictures --------------------------------------------------------------------------------------------
     def keyboard(self):
         return VirtualKeyboard(self)
+
+    def find_program_processes(self):
+        """Pids of processes running the session's copy of the program (started by another program, say)."""
+        return processes_running(self.program)
 
     def pointer(self):
         return VirtualPointer(self)
