@@ -3,7 +3,7 @@
 judged from grim's pictures of the outputs and sway's own account of its windows.
 
   - The window: the scene in it; the seeded frame agrees with the X11 hack's frame of the same moment by the
-    agreement measure; a new size is followed; F enters and leaves full screen; q and Escape end it with status 0.
+    agreement measure; a new size is followed; F enters and leaves full screen; q, Escape and the compositor's close end it with status 0.
   - --saver on two outputs: each output shows a scene of its own; a key ends it; the pointer moved as often as the
     mouse rule tolerates leaves it running, once more ends it; a button ends it; an output added while it runs gets
     a surface.
@@ -142,6 +142,15 @@ def make_key_case(key):
 for end_key in ("q", "Escape"):
     register_case(f"{end_key.lower()}_ends_the_window_with_status_0", make_key_case(end_key), timeout=120,
                   label=LABEL)
+
+
+@window_case
+def the_compositors_close_ends_the_window_with_status_0(session):
+    client = session.start_client()
+    check(wait_until(lambda: session.window("lumiflare"), 20), "no lumiflare window within 20 s")
+    display_picture(session, full(session), "window")
+    session.swaymsg("[app_id=lumiflare]", "kill")  # sway's close: xdg_toplevel.close
+    expect_end_within(session, client, 5, "sway's close")
 
 
 def saver_on_each_output(session, client):
