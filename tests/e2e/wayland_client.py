@@ -3,7 +3,8 @@
 judged from grim's pictures of the outputs and sway's own account of its windows.
 
   - The window: the scene in it; the seeded frame agrees with the X11 hack's frame of the same moment by the
-    agreement measure; a new size is followed; F enters and leaves full screen; q, Escape and the compositor's close end it with status 0.
+    agreement measure; a new size is followed; F enters and leaves full screen; q, Escape and the compositor's
+    close end it with status 0.
   - --saver on two outputs: each output shows a scene of its own; a key ends it; the pointer moved as often as the
     mouse rule tolerates leaves it running, once more ends it; a button ends it; an output added while it runs gets
     a surface.
