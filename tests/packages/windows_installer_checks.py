@@ -8,12 +8,20 @@
                            values; the saver runs from System32 and draws the scene; /S uninstalls all of it
   SilentInstall64          64-bit Windows: the saver in SysWOW64 and nowhere else, the 32-bit entry, and /SETSAVER
                            naming SysWOW64; the uninstall leaves nothing
-  CurrentSaverSetting      the finish page's check box (on by default) and /SETSAVER make it the current saver and
-                           keep the timeout and password setting; the uninstaller clears only its own setting
+  CurrentSaverSetting      the finish page's check box (on for a first install) and /SETSAVER make it the current
+                           saver and keep the timeout and password setting; on a wizard's upgrade the box starts as
+                           the setting is; the uninstaller clears only its own setting
   UpgradeAndDowngrade      a newer installer over an older one: one entry, the new file; an older one is refused
   RefusedRuns              no administrator rights, a system folder (or Program Files) that cannot be written, the
                            saver running: the exit code of each, nothing changed in the prefix, and the message box
                            that says which (read with tesseract); UpgradeAndDowngrade reads the downgrade's too
+  HostileUse32, HostileUse64  in a 32- and a 64-bit prefix: the uninstaller run from another folder, installs into
+                           a folder with the user's files, an upgrade of a copy in another folder, a second set-up
+                           or uninstaller beside a running one, refused switches, /s and a nested /D=: nothing of the
+                           user's is overwritten or deleted, refused runs change nothing, each ends with its code
+
+Pages, message boxes and the saver are awaited by what they show (the page's words, read with tesseract; the
+saver's window), never for a fixed time.
 
 Registered in check_packages.py by windows_installer_cases(options).
 """
@@ -23,7 +31,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import time
 import unittest
 import zipfile
 
@@ -43,6 +50,12 @@ SYSTEM32 = r"C:\windows\system32"
 SYSWOW64 = r"C:\windows\SysWOW64"
 # The installer's exit codes (the head of packaging/windows/lumiflare.nsi).
 EXIT_NEWER_INSTALLED, EXIT_NOT_ADMIN, EXIT_IN_USE, EXIT_CANNOT_WRITE = 3, 5, 32, 82
+EXIT_FOLDER_NOT_OURS, EXIT_BAD_SWITCH, EXIT_NOT_INSTALLED_HERE, EXIT_BUSY = 80, 87, 161, 170
+# Words of the wizard's pages, read to know which one shows: the welcome page, the licence (after which the
+# section's checks run), the finish page.
+WELCOME, LICENCE, FINISH = "Welcome to", "License Agreement", "Completing"
+# The title of the saver's windows (/s, /t).
+SAVER_WINDOW = "Lumiflare Screensaver (Demo Version)"
 # The uninstaller, run in place (_?=) so that its exit code is its own: without it, it goes on in a copy of itself
 # and its first process exits at once with 0. The command line must reach it as written (command_line_runner).
 UNINSTALL_IN_PLACE = rf'"{INSTALL_DIR}\uninstall.exe" /S _?={INSTALL_DIR}'
@@ -54,7 +67,8 @@ def windows_installer_cases(shared_options):
     """The classes of these checks; shared_options: check_packages.py's (packages, windows_build, artefacts)."""
     global options
     options = shared_options
-    return InstallerFile, SilentInstall32, SilentInstall64, CurrentSaverSetting, UpgradeAndDowngrade, RefusedRuns
+    return (InstallerFile, SilentInstall32, SilentInstall64, CurrentSaverSetting, UpgradeAndDowngrade, RefusedRuns,
+            HostileUse32, HostileUse64)
 
 
 def project_version():
@@ -173,28 +187,48 @@ class PrefixCase(unittest.TestCase):
         registry = {name.lower(): values for name, values in self.prefix.registry().items()}
         return {name: decode_reg_data(data) for name, data in registry.get(key.lower(), {}).items()}
 
-    def message_of(self, *command, pages=0, answer="Return", command_prefix=(), version=None):
-        """Runs `command` (the installer of `version`, default this one, with its windows), passes `pages` pages with
-        Return, reads the message box
-        that shows then (the text of every visible set-up window, read with tesseract) and answers it with the key
-        `answer`; (exit code, the text in one line)."""
+    def message_of(self, *command, pages=(), words, answer="Return", command_prefix=(), version=None, kind="Setup"):
+        """Runs `command` (the installer of `version`, default this one, with its windows; kind "Uninstall": its
+        uninstaller), passes the pages that show the texts `pages` with Return, waits until its windows show `words`
+        (read with tesseract), and answers with the key `answer`; (exit code, the text in one line)."""
         artefacts = os.path.join(options.artefacts, "messages")
         os.makedirs(artefacts, exist_ok=True)
         program = self.prefix.start(*command, log=os.path.join(artefacts, "setup.log"), command_prefix=command_prefix)
-        title = f"Lumiflare {version or project_version()} Setup"
+        title = f"Lumiflare {version or project_version()} {kind}"
         try:
-            for _ in range(pages + 1):
-                self.assertTrue(wait_until(lambda: self.window_named(title), 30), "no set-up window")
-                time.sleep(2.0)  # the page (or the box) drawn
-                if _ < pages:
-                    subprocess.run(["xdotool", "key", "Return"], env=self.prefix.env, check=True, timeout=20)
-            text = " ".join(self.window_text(window, artefacts) for window in self.window_named(title))
+            self.pass_pages(title, pages, artefacts)
+            text = self.wait_for_text(title, words, artefacts)
             subprocess.run(["xdotool", "key", answer], env=self.prefix.env, check=True, timeout=20)
-            return program.wait(timeout=60), " ".join(text.split())
+            return program.wait(timeout=60), text
         finally:
             if program.poll() is None:
                 program.kill()
                 program.wait(timeout=30)
+
+    def pass_pages(self, title, pages, artefacts):
+        """For each text of `pages`: waits until a window titled `title` shows it, then presses Return (the page's
+        default button)."""
+        for words in pages:
+            self.wait_for_text(title, words, artefacts)
+            subprocess.run(["xdotool", "key", "Return"], env=self.prefix.env, check=True, timeout=20)
+
+    def wait_for_text(self, title, words, artefacts, seconds=180):
+        """The text of every visible window titled `title` (in one line), once it holds `words`; fails with what it
+        read last when it does not within `seconds`."""
+        read = [""]
+
+        def shown():
+            read[0] = " ".join(" ".join(self.window_text(window, artefacts) for window in self.window_named(title))
+                               .split())
+            return words in read[0]
+
+        self.assertTrue(wait_until(shown, seconds, interval=0.5), f"no window {title!r} shows {words!r}; last read: "
+                        f"{read[0]!r}")
+        return read[0]
+
+    def wait_for_window(self, name, seconds=90):
+        """Waits until a window whose title starts with `name` is visible (a program that has started and drawn)."""
+        self.assertTrue(wait_until(lambda: self.window_named(name), seconds), f"no window {name!r}")
 
     def window_named(self, name):
         completed = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(name)}"],
@@ -203,11 +237,18 @@ class PrefixCase(unittest.TestCase):
 
     def window_text(self, window, artefacts):
         shot = os.path.join(artefacts, f"window-{window}.png")
-        subprocess.run(["import", "-window", window, shot], env=self.prefix.env, check=True, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if subprocess.run(["import", "-window", window, shot], env=self.prefix.env, timeout=30,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+            return ""  # the window went while it was read
         # Grey and three times the size: tesseract reads the dialog font reliably so.
         subprocess.run(["convert", shot, "-colorspace", "Gray", "-resize", "300%", shot], check=True, timeout=30)
-        return subprocess.run(["tesseract", shot, "-"], capture_output=True, text=True, timeout=60).stdout
+        # One thread: several checks read at once on a loaded machine, and tesseract's threads would crowd each other
+        # out. A read that takes too long counts as nothing read yet (the caller polls).
+        try:
+            return subprocess.run(["tesseract", shot, "-"], capture_output=True, text=True, timeout=120,
+                                  env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
+        except subprocess.TimeoutExpired:
+            return ""
 
     def assertUnchanged(self, before, what):
         self.assertEqual(snapshot_difference(before, self.prefix.snapshot()), [], f"{what} changed the prefix")
@@ -319,6 +360,8 @@ class InstalledFilesCase(PrefixCase):
             "InstallLocation": folder,
             "UninstallString": f'"{folder}\\uninstall.exe"',
             "QuietUninstallString": f'"{folder}\\uninstall.exe" /S',
+            # The fresh prefix had no such folder: the install made it, and the uninstall removes it.
+            "CreatedFolder": folder,
             "VersionMajor": major,
             "VersionMinor": minor,
             "NoModify": 1,
@@ -445,16 +488,10 @@ class CurrentSaverSetting(PrefixCase):
         artefacts = os.path.join(options.artefacts, "installer-pages")
         os.makedirs(artefacts, exist_ok=True)
         setup = self.prefix.start(windows_path(self.setup), log=os.path.join(artefacts, "setup.log"))
-        screen = Screen(self.prefix.env, artefacts)
         try:
             # Welcome (Next), licence (I Agree), the files, the finish page (Finish): Return takes the default
             # button of each; the finish page's check box keeps its default.
-            for page in ("welcome", "licence", "finish"):
-                title = wait_until(lambda: self.window_named(f"Lumiflare {project_version()} Setup"), 30)
-                self.assertTrue(title, f"no set-up window for the {page} page")
-                time.sleep(2.0)
-                screen.screenshot(page)
-                subprocess.run(["xdotool", "key", "Return"], env=self.prefix.env, check=True, timeout=20)
+            self.pass_pages(f"Lumiflare {project_version()} Setup", (WELCOME, LICENCE, FINISH), artefacts)
             self.assertEqual(setup.wait(timeout=60), 0, "the set-up did not end with 0 after Finish")
         finally:
             if setup.poll() is None:
@@ -464,6 +501,37 @@ class CurrentSaverSetting(PrefixCase):
         self.assertSetting(SYSTEM32 + r"\lumiflare.scr", "1", "after Finish with the check box as it came")
         self.uninstall_as_listed()
         self.assertSetting(None, "0", "after the uninstall")
+
+
+    def test_wizard_upgrade_starts_the_check_box_as_the_setting_is(self):
+        mine = SYSTEM32 + r"\lumiflare.scr"
+        artefacts = os.path.join(options.artefacts, "upgrade-pages")
+        os.makedirs(artefacts, exist_ok=True)
+        # (the setting the user left after the first install, the setting after the wizard's upgrade with every
+        # page's default)
+        cases = [
+            ((self.OTHER_SAVER, "1"), (self.OTHER_SAVER, "1")),
+            ((mine, "0"), (mine, "0")),
+            ((mine, "1"), (mine, "1")),
+        ]
+        self.assertEqual(self.install("/SETSAVER"), 0)
+        try:
+            for chosen, after in cases:
+                with self.subTest(chosen=chosen):
+                    self.choose(*chosen)
+                    setup = self.prefix.start(windows_path(self.setup), log=os.path.join(artefacts, "setup.log"))
+                    try:
+                        self.pass_pages(f"Lumiflare {project_version()} Setup", (WELCOME, LICENCE, FINISH),
+                                        artefacts)
+                        self.assertEqual(setup.wait(timeout=60), 0, "the upgrade did not end with 0 after Finish")
+                    finally:
+                        if setup.poll() is None:
+                            setup.kill()
+                            setup.wait(timeout=30)
+                    self.assertSetting(*after, "after the upgrade with the check box as it came")
+        finally:
+            self.prefix.stop_programs()
+            self.uninstall_as_listed()
 
 
 class UpgradeAndDowngrade(PrefixCase):
@@ -511,9 +579,9 @@ class UpgradeAndDowngrade(PrefixCase):
 
     def test_3_older_says_why_it_changes_nothing(self):
         before = self.prefix.snapshot()
-        code, text = self.message_of(windows_path(self.older), version=self.OLDER)
+        words = f"Lumiflare {project_version()} is installed, newer than this set-up's {self.OLDER}"
+        code, text = self.message_of(windows_path(self.older), version=self.OLDER, words=words)
         self.assertEqual(code, EXIT_NEWER_INSTALLED)
-        self.assertIn(f"Lumiflare {project_version()} is installed, newer than this set-up's {self.OLDER}", text)
         self.assertIn("Nothing was changed.", text)
         self.assertUnchanged(before, "the refused downgrade with its window")
 
@@ -572,7 +640,8 @@ class RefusedRuns(PrefixCase):
         os.makedirs(artefacts, exist_ok=True)
         saver = self.prefix.start(SYSTEM32 + r"\lumiflare.scr", "/s", log=os.path.join(artefacts, "saver.log"))
         try:
-            time.sleep(3)
+            # Its window is there once it runs: the file is mapped from then on.
+            self.wait_for_window(SAVER_WINDOW)
             self.assertIsNone(saver.poll(), "the saver did not start")
             # Only the program's own end is awaited: the saver runs on.
             self.assertEqual(self.install(wait_all=False), EXIT_IN_USE, "install over the running saver")
@@ -591,11 +660,11 @@ class RefusedRuns(PrefixCase):
         # (what, the command, its command prefix, the pages before the check (the section's checks follow the
         # licence), the key that answers the box, the exit code, words of the message). The last runs with the saver.
         cases = [
-            ("no administrator rights", (self.runner, "--limited", setup), (), 0, "Return", EXIT_NOT_ADMIN,
+            ("no administrator rights", (self.runner, "--limited", setup), (), (), "Return", EXIT_NOT_ADMIN,
              "Lumiflare needs administrator rights"),
-            ("System32 read-only", (setup,), self.read_only(SYSTEM32), 2, "Return", EXIT_CANNOT_WRITE,
-             "lumiflare.scr cannot be written"),
-            ("the saver running", (setup,), (), 2, "Escape", EXIT_IN_USE,
+            ("System32 read-only", (setup,), self.read_only(SYSTEM32), (WELCOME, LICENCE), "Return",
+             EXIT_CANNOT_WRITE, "lumiflare.scr cannot be written"),
+            ("the saver running", (setup,), (), (WELCOME, LICENCE), "Escape", EXIT_IN_USE,
              "lumiflare.scr is in use: the screen saver is running"),
         ]
         try:
@@ -605,8 +674,8 @@ class RefusedRuns(PrefixCase):
                         # The test window: the keys that pass the pages would end the full-screen saver.
                         saver = self.prefix.start(SYSTEM32 + r"\lumiflare.scr", "/t",
                                                   log=os.path.join(options.artefacts, "saver-message.log"))
-                        time.sleep(3)
-                    result, text = self.message_of(*command, pages=pages, answer=answer,
+                        self.wait_for_window(SAVER_WINDOW)
+                    result, text = self.message_of(*command, pages=pages, words=words, answer=answer,
                                                    command_prefix=command_prefix)
                     note(f"installer message, {what}: {text}")
                     self.assertEqual(result, code)
@@ -616,3 +685,254 @@ class RefusedRuns(PrefixCase):
                 saver.kill()
                 saver.wait(timeout=30)
             self.prefix.stop_programs()
+
+
+class HostileUse32(PrefixCase):
+    """What a careless or hostile user does, in a 32-bit prefix (HostileUse64: the same in a 64-bit one): nothing of
+    the user's is overwritten or deleted, a refused run changes nothing, and each run ends with its own code. Every
+    case starts and ends with nothing installed."""
+    SAVER_DIR = SYSTEM32
+    PROGRAM_FILES = "Program Files"
+    OLDER = "0.9.0"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        work = os.path.join(options.windows_build, "..", "installer-check", f"{cls.__name__}-older")
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        saver = os.path.join(work, "lumiflare.scr")
+        with open(saver, "wb") as stream:
+            stream.write(zip_members()["lumiflare.scr"])
+        cls.older = make_installer(cls.OLDER, saver, os.path.join(work, f"lumiflare-{cls.OLDER}-setup.exe"))
+        cls.fresh = cls.prefix.snapshot()
+        cls.user_folders = set()  # the user's own folders the cases made (make_files)
+
+    @property
+    def folder(self):
+        return f"C:\\{self.PROGRAM_FILES}\\Lumiflare"
+
+    def setup_line(self, switches, setup=None):
+        return f"{windows_path(setup or self.setup)} {switches}"
+
+    def run_line(self, line, seconds=120, wait_all=True):
+        """One command line exactly as written (command_line_runner); its exit code."""
+        return self.prefix.run(self.runner, line, seconds=seconds, wait_all=wait_all)[0]
+
+    def make_files(self, folder, names):
+        """Files of the user's in the Windows folder `folder` (made if missing), each holding its own name."""
+        path = self.prefix.unix_path(folder)
+        os.makedirs(path, exist_ok=True)
+        self.user_folders.add(folder)
+        for name in names:
+            with open(os.path.join(path, name), "w") as stream:
+                stream.write(f"the user's own {name}\n")
+
+    def assertUserFiles(self, folder, names):
+        for name in names:
+            with open(os.path.join(self.prefix.unix_path(folder), name)) as stream:
+                self.assertEqual(stream.read(), f"the user's own {name}\n", f"{folder}\\{name}")
+
+    def assertInstalledIn(self, folder):
+        self.assertEqual(self.entry().get("InstallLocation"), folder, "the entry's folder")
+        for name in ("README.txt", "LICENSE.txt", "uninstall.exe"):
+            self.assertTrue(os.path.isfile(self.prefix.unix_path(f"{folder}\\{name}")), f"{folder}\\{name}")
+        self.assertTrue(os.path.isfile(self.prefix.unix_path(self.SAVER_DIR + r"\lumiflare.scr")), "the saver")
+
+    def assertNoFolder(self, folder):
+        """A folder the install made is gone (snapshots list files only)."""
+        self.assertFalse(os.path.exists(self.prefix.unix_path(folder)), f"{folder} is left")
+
+    def assertFresh(self, what):
+        """The prefix as it was made, but for the user's own folders (and what is in them)."""
+        files, keys = self.prefix.snapshot()
+        tops = tuple(os.path.relpath(self.prefix.unix_path(folder), self.prefix.path) + "/"
+                     for folder in self.user_folders)
+        files = {name: size for name, size in files.items() if not name.startswith(tops)}
+        self.assertEqual(snapshot_difference(self.fresh, (files, keys)), [], what)
+
+    def test_1_uninstaller_removes_nothing_outside_the_installed_folder(self):
+        data = r"C:\Data"
+        texts = ("README.txt", "LICENSE.txt")
+        self.make_files(data, texts)
+        self.assertEqual(self.install(), 0)
+        shutil.copy(self.prefix.unix_path(self.folder + r"\uninstall.exe"), self.prefix.unix_path(data))
+        copy = data + r"\uninstall.exe"
+        installed = self.prefix.snapshot()
+        # (what, the command line, the exit code: None for the uninstaller that goes on in a copy of itself, whose
+        # first process ends with 0 at once)
+        cases = [
+            ("a copy run in place in another folder", f'"{copy}" /S _?={data}', EXIT_NOT_INSTALLED_HERE),
+            ("the installed one told another folder", f'"{self.folder}\\uninstall.exe" /S _?={data}',
+             EXIT_NOT_INSTALLED_HERE),
+            ("a copy in another folder", f'"{copy}" /S', None),
+        ]
+        for what, line, code in cases:
+            with self.subTest(what):
+                result = self.run_line(line)
+                if code is not None:
+                    self.assertEqual(result, code, line)
+                else:
+                    # The copy in Temp is deleted at the next restart, as after every uninstall.
+                    self.prefix.wine("wineboot", "--restart")
+                self.assertUnchanged(installed, line)
+        with self.subTest("the uninstaller's window says why"):
+            code, text = self.message_of(self.runner, f'"{copy}" _?={data}', words="not in", kind="Uninstall")
+            note(f"uninstaller message, run from another folder: {text}")
+            self.assertEqual(code, EXIT_NOT_INSTALLED_HERE)
+            self.assertIn("Lumiflare is installed in", text)
+            self.assertUnchanged(installed, "the uninstaller's window")
+        self.uninstall_as_listed()
+        self.assertUserFiles(data, texts)
+        self.assertTrue(os.path.isfile(self.prefix.unix_path(copy)), "the copy of the uninstaller")
+        with self.subTest("nothing installed"):
+            before = self.prefix.snapshot()
+            self.assertEqual(self.run_line(f'"{copy}" /S _?={data}'), EXIT_NOT_INSTALLED_HERE)
+            self.assertUnchanged(before, "the uninstaller with nothing installed")
+        self.assertFresh("after the uninstall")
+
+    def test_2_installs_only_into_a_new_or_empty_folder(self):
+        # (the folder, the user's files in it)
+        for folder, names in ((r"C:\Tools", ("README.txt",)), (r"C:\Notes", ("notes.txt",))):
+            with self.subTest(folder=folder):
+                self.make_files(folder, names)
+                before = self.prefix.snapshot()
+                self.assertEqual(self.install(f"/D={folder}"), EXIT_FOLDER_NOT_OURS)
+                self.assertUnchanged(before, f"the install into {folder}")
+                self.assertUserFiles(folder, names)
+        with self.subTest("the wizard says why"):
+            before = self.prefix.snapshot()
+            code, text = self.message_of(windows_path(self.setup), r"/D=C:\Tools", words="already holds files")
+            note(f"installer message, a folder with the user's files: {text}")
+            self.assertEqual(code, EXIT_FOLDER_NOT_OURS)
+            self.assertUnchanged(before, "the wizard's install into C:\\Tools")
+        with self.subTest("an empty folder of the user's"):
+            empty = r"C:\Empty"
+            self.make_files(empty, ())
+            self.assertEqual(self.install(f"/D={empty}"), 0)
+            self.assertInstalledIn(empty)
+            self.uninstall_as_listed()
+            self.assertEqual(os.listdir(self.prefix.unix_path(empty)), [], "the folder it did not make stays")
+        self.assertFresh("after the uninstall")
+
+    def test_3_upgrade_goes_where_the_installed_copy_is(self):
+        games = r"C:\Games\Lumiflare"
+        self.assertEqual(self.install(f"/D={games}", setup=self.older), 0)
+        self.assertInstalledIn(games)
+        self.assertEqual(self.install(), 0, "the upgrade")
+        self.assertInstalledIn(games)
+        self.assertEqual(self.entry().get("DisplayVersion"), project_version())
+        self.assertFalse(os.path.exists(self.prefix.unix_path(self.folder)), "a second copy in Program Files")
+        with self.subTest("an upgrade told another folder"):
+            before = self.prefix.snapshot()
+            self.assertEqual(self.install(r"/D=C:\Elsewhere"), EXIT_BAD_SWITCH)
+            self.assertUnchanged(before, "the upgrade into another folder")
+        # The first install made C:\Games too: the uninstall removes both.
+        self.uninstall_as_listed()
+        self.assertFresh("after the uninstall")
+        self.assertNoFolder(r"C:\Games")
+
+    def test_4_a_second_run_while_one_runs_is_refused(self):
+        artefacts = os.path.join(options.artefacts, f"{type(self).__name__}-concurrent")
+        os.makedirs(artefacts, exist_ok=True)
+        with self.subTest("while a wizard shows its first page"):
+            before = self.prefix.snapshot()
+            wizard = self.prefix.start(windows_path(self.setup), log=os.path.join(artefacts, "wizard.log"))
+            try:
+                self.wait_for_text(f"Lumiflare {project_version()} Setup", WELCOME, artefacts)
+                self.assertEqual(self.install(wait_all=False), EXIT_BUSY, "a silent install beside the wizard")
+            finally:
+                wizard.kill()
+                wizard.wait(timeout=30)
+                self.prefix.stop_programs()
+            self.assertUnchanged(before, "the refused install")
+        self.assertEqual(self.install(), 0)
+        with self.subTest("an uninstaller while a wizard shows its first page"):
+            before = self.prefix.snapshot()
+            wizard = self.prefix.start(windows_path(self.setup), log=os.path.join(artefacts, "wizard.log"))
+            try:
+                self.wait_for_text(f"Lumiflare {project_version()} Setup", WELCOME, artefacts)
+                # Only the uninstaller's own end is awaited: the wizard runs on.
+                self.assertEqual(self.run_line(f'"{self.folder}\\uninstall.exe" /S _?={self.folder}', wait_all=False),
+                                 EXIT_BUSY)
+            finally:
+                wizard.kill()
+                wizard.wait(timeout=30)
+                self.prefix.stop_programs()
+            self.assertUnchanged(before, "the refused uninstall")
+        # Two installs started together (the first round fresh, the others over the copy installed): each ends with
+        # 0 or refused, and what is installed is whole. (An uninstaller started with an install can also find its own
+        # file being rewritten, or hold it while the install writes it: that is the saver-in-use kind of refusal, not
+        # this one; the wizard cases above show that it is refused while a set-up runs.)
+        for round_ in range(4):
+            with self.subTest(round=round_):
+                runs = [self.prefix.start(windows_path(self.setup), "/S", log=os.path.join(artefacts, f"{name}.log"))
+                        for name in ("first", "second")]
+                codes = [run.wait(timeout=120) for run in runs]
+                subprocess.run(["wineserver", "-w"], env=self.prefix.env, timeout=120)
+                self.assertLessEqual(set(codes), {0, EXIT_BUSY}, f"exit codes {codes}")
+                self.assertIn(0, codes, f"exit codes {codes}")
+                self.assertInstalledIn(self.folder)
+        self.uninstall_as_listed()
+        self.assertFresh("after the uninstall")
+
+    def test_5_switches_that_are_refused(self):
+        # (the switches, what they are)
+        cases = [
+            ("/S /FOO", "an unknown switch"),
+            ("/S /SETSAVR", "a misspelt switch"),
+            ("/S /SETSAVER=no", "a switch with a value it does not take"),
+            (r"/S /D=Games\Lumiflare", "a relative folder"),
+            ("/S /D=", "an empty folder"),
+            ("/S /D=C:", "a drive without a folder"),
+            ("/S /D=C:\\", "the root of a drive"),
+            (r"/S /D=\\server\share\Lumiflare", "a UNC path"),
+            (r'/S /D="C:\Games\Lumiflare"', "a quoted folder"),
+            (r'/S "/D=C:\Games\Lumiflare"', "a quoted switch"),
+            (r"/S /D=C:\windows\system32", "System32"),
+            (r"/S /D=C:\windows\Lumiflare", "a folder inside Windows"),
+        ]
+        before = self.prefix.snapshot()
+        for switches, what in cases:
+            with self.subTest(what):
+                self.assertEqual(self.run_line(self.setup_line(switches)), EXIT_BAD_SWITCH, switches)
+                self.assertUnchanged(before, switches)
+        with self.subTest("the wizard says why"):
+            code, text = self.message_of(windows_path(self.setup), "/SETSAVR", words="Unknown switch")
+            note(f"installer message, an unknown switch: {text}")
+            self.assertEqual(code, EXIT_BAD_SWITCH)
+            self.assertUnchanged(before, "the wizard with /SETSAVR")
+        self.assertEqual(self.install(), 0)
+        with self.subTest("the uninstaller's unknown switch"):
+            installed = self.prefix.snapshot()
+            self.assertEqual(self.run_line(f'"{self.folder}\\uninstall.exe" /S /FOO _?={self.folder}'),
+                             EXIT_BAD_SWITCH)
+            self.assertUnchanged(installed, "the uninstaller with /FOO")
+        self.uninstall_as_listed()
+        self.assertFresh("after the uninstall")
+
+    def test_6_lower_case_silent_and_a_nested_folder(self):
+        nested = r"C:\Apps\Screen savers\Lumiflare"
+        # A wizard would wait for a click: the time limit ends the run.
+        self.assertEqual(self.run_line(self.setup_line(f"/s /D={nested}"), seconds=90), 0, "/s")
+        self.assertInstalledIn(nested)
+        self.uninstall_as_listed()
+        self.assertFresh("after the uninstall")
+        self.assertNoFolder(r"C:\Apps")
+
+
+    def test_7_installs_again_into_the_folder_an_uninstall_in_place_leaves(self):
+        self.assertEqual(self.install(), 0)
+        self.assertEqual(self.run_line(f'"{self.folder}\\uninstall.exe" /S _?={self.folder}'), 0)
+        self.assertEqual(self.install(), 0, "the install into the folder that holds only our uninstaller")
+        self.assertInstalledIn(self.folder)
+        self.uninstall_as_listed()
+        self.assertFresh("after the uninstall")
+        self.assertNoFolder(self.folder)
+
+
+class HostileUse64(HostileUse32):
+    ARCH = "win64"
+    SAVER_DIR = SYSWOW64
+    PROGRAM_FILES = "Program Files (x86)"
+    ENTRY_VIEW = "Wow6432Node\\"
