@@ -61,20 +61,27 @@ TEST(ShowError, ShowsTheTextInAMessageBoxCaptionedWithTheDisplayName) {
   std::strcpy(app.displayName, "Device Test Saver");
   std::atomic<bool> found{false};
   std::string shownText;
-  // The box is modal: a watcher reads it and closes it (within 10 s, so the test cannot hang).
+  // The box is modal: a watcher waits until it holds its message (the box gets its caption and its text while
+  // it initialises, one after the other), reads it and closes it; after 10 s it closes a box without a message
+  // too, so the test cannot hang. Only a box of this process counts: the display is shared.
   std::thread watcher([&] {
-    for (int i = 0; i < 200; ++i) {
-      HWND box = FindWindowA("#32770", "Device Test Saver");
-      if (box != nullptr) {
-        char text[512] = "";
-        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the message's static control
+    HWND box = nullptr;
+    for (int i = 0; i < 200 && !found; ++i) {
+      box = nullptr;
+      while ((box = FindWindowExA(nullptr, box, "#32770", "Device Test Saver")) != nullptr) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(box, &process);
+        if (process == GetCurrentProcessId()) break;
+      }
+      char text[512] = "";
+      if (box != nullptr && GetDlgItemTextA(box, 0xFFFF, text, sizeof text) > 0) {  // the message's static control
         shownText = text;
         found = true;
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-        return;
+      } else {
+        Sleep(50);
       }
-      Sleep(50);
     }
+    if (box != nullptr) PostMessageA(box, WM_COMMAND, IDOK, 0);
   });
   EXPECT_EQ(app.ShowError(SAVER_E_NO_COMPATIBLE_DEVICE), SAVER_E_NO_COMPATIBLE_DEVICE);
   watcher.join();

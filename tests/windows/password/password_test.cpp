@@ -52,24 +52,31 @@ class SystemStandIns : public ::testing::Environment {
     // A Unix path on Wine's Z: drive.
     for (char& c : source) c = c == '/' ? '\\' : c;
     source = "Z:" + source;
-    for (const char* name : kNames) {
-      const std::string target = SystemDirectory() + "\\" + name;
+    for (int i = 0; i < kNameCount; ++i) {
+      const std::string target = SystemDirectory() + "\\" + kNames[i];
       const std::string backup = target + ".lumiflare-original";
       if (Exists(target) && !Exists(backup)) {
         ASSERT_TRUE(MoveFileA(target.c_str(), backup.c_str())) << target;
       }
-      ASSERT_TRUE(CopyFileA((source + "\\" + name).c_str(), target.c_str(), FALSE)) << name << " from " << source;
+      installed[i] = true;  // from here on the target is ours to remove (the original is in the backup)
+      ASSERT_TRUE(CopyFileA((source + "\\" + kNames[i]).c_str(), target.c_str(), FALSE))
+          << kNames[i] << " from " << source;
     }
   }
   void TearDown() override {
-    for (const char* name : kNames) {
-      const std::string target = SystemDirectory() + "\\" + name;
+    // Only what SetUp took over goes: a run without the stand-ins' folder leaves the system's own files alone.
+    for (int i = 0; i < kNameCount; ++i) {
+      if (!installed[i]) continue;
+      const std::string target = SystemDirectory() + "\\" + kNames[i];
       const std::string backup = target + ".lumiflare-original";
       DeleteFileA(target.c_str());
       if (Exists(backup)) MoveFileA(backup.c_str(), target.c_str());
+      installed[i] = false;
     }
   }
-  static constexpr const char* kNames[] = {"PASSWORD.CPL", "MPR.DLL"};
+  static constexpr int kNameCount = 2;
+  static constexpr const char* kNames[kNameCount] = {"PASSWORD.CPL", "MPR.DLL"};
+  bool installed[kNameCount] = {};
 };
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new SystemStandIns);

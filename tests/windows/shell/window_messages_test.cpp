@@ -10,15 +10,22 @@
 
 namespace {
 
-// While `swallowing` is set the default procedure only counts and answers kDefaultAnswer, so a row's result
-// shows whether it came from there and no default handling (closing, minimising) disturbs the next row.
+// While a message is delivered, the default procedure only counts and answers kDefaultAnswer for that message, so
+// a row's result shows whether it came from there and no default handling (closing, minimising) disturbs the next
+// row. What the procedure sends on the way gets the real default handling: BeginPaint sends WM_NCPAINT and
+// WM_ERASEBKGND when another window on the display has just uncovered part of this one.
 constexpr LRESULT kDefaultAnswer = 0x5EED;
-bool swallowing = false;
+struct Delivery {
+  bool active;
+  HWND window;
+  UINT message;
+};
+Delivery delivery = {};
 int defaultCalls = 0;
 ImportPatch* defaultPatch = nullptr;
 
 LRESULT WINAPI StandInDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (swallowing) {
+  if (delivery.active && window == delivery.window && message == delivery.message) {
     ++defaultCalls;
     return kDefaultAnswer;
   }
@@ -162,6 +169,10 @@ class WindowMessages : public ::testing::Test {
     // without a window manager); the rows then set the mode they are about.
     suiteApp = new ProbeSaver;
     suiteApp->mode = RunMode::Test;
+    // The window is on the display the other suites share: their windows take the activation from it and the
+    // pointer's crossings reach it, whenever the queue is pumped (each row drains it in the row's mode). Only
+    // what a test delivers (Deliver) or posts tagged kScriptedInput acts as input.
+    suiteApp->scriptedInputOnly = true;
     suiteApp->OpenSaverWindows();
   }
   static void TearDownTestSuite() {
@@ -192,12 +203,13 @@ class WindowMessages : public ::testing::Test {
     setCursorCalls.clear();
   }
 
-  // Sends one message straight to the procedure with the default procedure swallowing.
+  // Sends one message straight to the saver's procedure (past the probe's filter, which is for what the queue
+  // brings) with the default procedure swallowing it.
   LRESULT Deliver(UINT id, WPARAM wParam, LPARAM lParam) {
     defaultCalls = 0;
-    swallowing = true;
-    const LRESULT result = app.HandleMessage(window, id, wParam, lParam);
-    swallowing = false;
+    delivery = Delivery{true, window, id};
+    const LRESULT result = app.SaverApp::HandleMessage(window, id, wParam, lParam);
+    delivery = Delivery{};
     return result;
   }
 
@@ -231,6 +243,9 @@ TEST_F(WindowMessages, EveryRowOfTheTable) {
     const WPARAM wParam = row.id == WM_ERASEBKGND ? reinterpret_cast<WPARAM>(dc) : row.wParam;
     const LRESULT result = Deliver(row.id, wParam, 0);
     ReleaseDC(window, dc);
+    // A timer the row started stops before the queue is drained: on a loaded machine the drain may come after the
+    // period, and its WM_TIMER would end the preview delay before the checks.
+    if (!setTimerCalls.empty()) KillTimer(window, setTimerCalls[0].id);
 
     EXPECT_EQ(result, row.result);
     EXPECT_EQ(defaultCalls, row.result == kDefaultAnswer ? 1 : 0) << "default procedure reached";
@@ -249,7 +264,6 @@ TEST_F(WindowMessages, EveryRowOfTheTable) {
       EXPECT_EQ(setTimerCalls[0].id, 1u);
       EXPECT_EQ(setTimerCalls[0].period, 500u);
       EXPECT_EQ(setTimerCalls[0].callback, nullptr);
-      KillTimer(window, 1);
     } else {
       EXPECT_TRUE(setTimerCalls.empty());
     }

@@ -38,8 +38,9 @@ class ProbeSaver : public SaverApp {
   }
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
     if (onMessage) onMessage(window, message, wParam, lParam);
-    // Other suites share the display: their windows take the activation and their tools move the pointer. With
-    // scriptedInputOnly set, only the input a test posts with kScriptedInput as lParam reaches the saver.
+    // Other suites share the display: their windows take the activation, and their tools move the pointer or
+    // their windows come and go under it (WM_SETCURSOR and WM_MOUSEMOVE). With scriptedInputOnly set, only the
+    // input a test posts with kScriptedInput as lParam reaches the saver.
     if (scriptedInputOnly && IsUserInput(message) && lParam != kScriptedInput) {
       return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -49,7 +50,8 @@ class ProbeSaver : public SaverApp {
   static constexpr LPARAM kScriptedInput = 0x5C000000;
   static bool IsUserInput(UINT message) {
     return message == WM_ACTIVATEAPP || message == WM_KEYDOWN || message == WM_LBUTTONDOWN ||
-           message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_MOUSEMOVE;
+           message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_MOUSEMOVE ||
+           message == WM_SETCURSOR;
   }
 
   // Destroys the saver's windows without ending it (the mode is set to Config first, so WM_DESTROY does not shut
