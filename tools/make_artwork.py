@@ -7,7 +7,11 @@ tools/display_frame.png, a full-screen screenshot of the saver under Wine at 102
 aspect ratio around its middle, box-filtered to 414 x 214 and reduced to 256 colours by a deterministic median cut.
 With --draw it is instead drawn here from a fixed seed (fireworks over a night sea), for a tree without a frame.
 
+The web page's icons (icon-192.png and icon-512.png, the sizes browsers ask an installable page for) are the same
+firework drawn at those sizes; the web build writes them with --web-icons.
+
 Usage: tools/make_artwork.py [--from FRAME.png|FRAME.ppm | --draw] [--out-dir resources]
+       tools/make_artwork.py --web-icons DIR
 """
 import argparse
 import math
@@ -19,6 +23,7 @@ import zlib
 PICTURE_WIDTH = 414
 PICTURE_HEIGHT = 214
 ICON_SIZES = (16, 24, 32, 48, 256)
+WEB_ICON_SIZES = (192, 512)
 
 # Colour schemes of the bursts: (core, rim) in linear 0..1 RGB.
 BURST_COLOURS = [
@@ -315,9 +320,17 @@ def icon_bitmap_entry(rows):
     return header + bytes(xor) + bytes(mask)
 
 
-def icon_png_entry(rows):
+def icon_png_entry(rows, up_filter=False):
+    """A PNG of RGBA rows. up_filter: each row stored as its difference from the row above (PNG's filter 2), which
+    packs the firework's smooth glow into about a third of the bytes; the .ico's entry keeps filter 0 (unchanged)."""
     size = len(rows)
-    raw = b"".join(b"\x00" + bytes(channel for pixel in row for channel in pixel) for row in rows)
+    lines = [bytes(channel for pixel in row for channel in pixel) for row in rows]
+    if up_filter:
+        previous = [bytes(len(lines[0]))] + lines[:-1]
+        raw = b"".join(b"\x02" + bytes((a - b) & 0xFF for a, b in zip(line, above))
+                       for line, above in zip(lines, previous))
+    else:
+        raw = b"".join(b"\x00" + line for line in lines)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
@@ -340,13 +353,24 @@ def write_icon(path):
         stream.write(directory + b"".join(data for _, data in images))
 
 
+def write_web_icons(folder):
+    os.makedirs(folder, exist_ok=True)
+    for size in WEB_ICON_SIZES:
+        with open(os.path.join(folder, f"icon-{size}.png"), "wb") as stream:
+            stream.write(icon_png_entry(draw_icon(size), up_filter=True))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--from", dest="frame", default=os.path.join(os.path.dirname(__file__), "display_frame.png"),
                         help="the rendered frame (PNG or binary PPM) to reduce")
     parser.add_argument("--draw", action="store_true", help="draw the picture instead of reducing a frame")
     parser.add_argument("--out-dir", default=os.path.join(os.path.dirname(__file__), "..", "resources"))
+    parser.add_argument("--web-icons", metavar="DIR", help="write only the web page's icons, into DIR")
     arguments = parser.parse_args()
+    if arguments.web_icons:
+        write_web_icons(arguments.web_icons)
+        return
     if not arguments.draw:
         reader = read_png if arguments.frame.endswith(".png") else read_ppm
         rows = reduce_frame(reader(arguments.frame), PICTURE_WIDTH, PICTURE_HEIGHT)

@@ -1,9 +1,9 @@
-# The web release archive, lumiflare-<version>-web.zip: the page's three files, ready for any static host, and the
-# licence, all at the top of the archive (scripts/package runs CPack; tests/packages/check_packages.py checks it).
+# The web release archive, lumiflare-<version>-web.zip: the page's folder as scripts/run --web serves it, ready for
+# any static host or to open from the file system, and the licence, all at the top of the archive (scripts/package
+# runs CPack; tests/packages/check_packages.py checks it).
 include(${CMAKE_SOURCE_DIR}/cmake/packaging-common.cmake)
 
-install(FILES ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/lumiflare.js ${CMAKE_BINARY_DIR}/lumiflare.wasm
-        DESTINATION . COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+install(DIRECTORY ${LUMIFLARE_PAGE_DIR}/ DESTINATION . COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
 
 set(CPACK_GENERATOR ZIP)

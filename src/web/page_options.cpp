@@ -5,6 +5,7 @@
 
 #include "core/frame_step.h"
 #include "core/number_text.h"
+#include "web/percent_decoding.h"
 
 namespace {
 
@@ -28,14 +29,15 @@ bool ParsePageOptions(const std::string& query, PageOptions* options, std::strin
     begin = end + 1;
     if (item.empty()) continue;  // "a&&b", a trailing '&'
     const std::size_t equals = item.find('=');
-    const std::string name = item.substr(0, equals);
+    const std::string name = PercentDecoded(item.substr(0, equals));
     const bool hasValue = equals != std::string::npos;
-    const std::string value = hasValue ? item.substr(equals + 1) : std::string();
+    const std::string value = hasValue ? PercentDecoded(item.substr(equals + 1)) : std::string();
     std::size_t index = 0;
     while (index < sizeof kParameters / sizeof kParameters[0] && name != kParameters[index].name) ++index;
     if (index == sizeof kParameters / sizeof kParameters[0]) {
-      *error = "unknown parameter \"" + name + "\"";
-      return false;
+      // Sites that links are shared on add their own (fbclid, utm_source...): the show runs on without them.
+      options->ignored.push_back(name);
+      continue;
     }
     if (given[index]) {
       *error = "the parameter " + name + " is given twice";

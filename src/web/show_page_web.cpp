@@ -1,14 +1,13 @@
 // The web page's front end: the parameters of its address, the WebGL 2 context through Emscripten's HTML5 API, one
 // frame of the shared scene per animation frame with the frame timer's rules, the canvas's drawing buffer following
-// its CSS size times devicePixelRatio, no frames while the tab is hidden, and the context's loss and return (the
-// web's device reset). The page shell (src/web/index.html) shows the messages and the statistics lines.
+// its CSS size times devicePixelRatio (capped), no frames while the tab is hidden or the show paused, and the
+// context's loss and return (the web's device reset). The page shell (src/web/index.html, page_manners.js) shows the
+// messages, the statistics lines and the keys' panel, and pauses and resumes the show.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -21,6 +20,7 @@
 #include "gl/gl_frame_hooks.h"
 #include "gl/scene_renderer.h"
 #include "scene/show_scene.h"
+#include "web/drawing_buffer_size.h"
 #include "web/page_options.h"
 
 namespace {
@@ -68,25 +68,36 @@ struct Page {
   std::unique_ptr<SceneRenderer> renderer;
   std::unique_ptr<GlFrameHooks> hooks;
   std::unique_ptr<FrameStep> step;  // made once the options are read
-  char rendererLine[kDeviceStatsLength] = "";
+  std::string rendererLine;  // whole: the page's HTML has no length limit
   bool contextLost = false;
   bool hidden = false;
   bool stopped = false;
+  bool paused = false;  // Space, or reduced motion at the start: the frame stands, no time is simulated
+  bool redraw = false;  // a paused frame to draw again (the context came back)
 };
 
 Page* page = nullptr;
 
-// The drawing buffer: the canvas's CSS size times devicePixelRatio, at least 1 x 1.
-void FollowCanvasSize() {
+// The drawing buffer: the canvas's CSS size times devicePixelRatio, capped (drawing_buffer_size.h); the CSS size
+// stretches it over the window. The browser may give a smaller buffer than the canvas's size (it caps each side and
+// the total: 8192 a side in Chromium's software WebGL), so the picture is drawn at the size it gave. True when that
+// size changed.
+bool FollowCanvasSize() {
   double cssWidth = 0.0, cssHeight = 0.0;
   emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-  const double ratio = emscripten_get_device_pixel_ratio();
-  const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
-  const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+  const BufferSize asked = CappedDrawingBufferSize(cssWidth, cssHeight, emscripten_get_device_pixel_ratio());
   int current[2] = {0, 0};
   emscripten_get_canvas_element_size(kCanvas, &current[0], &current[1]);
-  if (current[0] != width || current[1] != height) emscripten_set_canvas_element_size(kCanvas, width, height);
-  page->renderer->SetViewport(static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (current[0] != asked.width || current[1] != asked.height) {
+    emscripten_set_canvas_element_size(kCanvas, asked.width, asked.height);
+  }
+  int given[2] = {asked.width, asked.height};
+  emscripten_webgl_get_drawing_buffer_size(page->context, &given[0], &given[1]);
+  const unsigned width = static_cast<unsigned>(std::max(1, given[0]));
+  const unsigned height = static_cast<unsigned>(std::max(1, given[1]));
+  if (width == page->renderer->width() && height == page->renderer->height()) return false;
+  page->renderer->SetViewport(width, height);
+  return true;
 }
 
 // Programs, textures, buffers and the cube on the current context: at the start, and again when it comes back.
@@ -99,7 +110,7 @@ bool CreateRenderer(std::string* error) {
   } else {
     page->hooks->SetRenderer(*page->renderer);
   }
-  std::snprintf(page->rendererLine, sizeof page->rendererLine, "%s", RendererName(*page->renderer).c_str());
+  page->rendererLine = RendererName(*page->renderer);
   return true;
 }
 
@@ -109,7 +120,7 @@ void UpdateStatsLines() {
   // The default framebuffer the page asks for: 32-bit colour with a 24-bit depth buffer.
   FormatFrameStatsLine(frameLine, sizeof frameLine, page->step->framesPerSecond(), page->renderer->width(),
                        page->renderer->height(), kFormatX8R8G8B8, true, kFormatD24X8);
-  ShowStatsLines(frameLine, page->rendererLine);
+  ShowStatsLines(frameLine, page->rendererLine.c_str());
 }
 
 EM_BOOL OnAnimationFrame(double, void*) {
@@ -123,6 +134,12 @@ EM_BOOL OnAnimationFrame(double, void*) {
   }
   // No animation frames come while the tab is hidden; a lost context draws nothing until it comes back.
   if (page->hidden || page->contextLost) return EM_TRUE;
+  // Paused on a drawn frame, the frame stands; it is drawn again only at a new size or on a context given back.
+  if (page->paused && step.framesDrawn() > 0) {
+    if (FollowCanvasSize() || page->redraw) page->renderer->DrawMainView(page->scene);
+    page->redraw = false;
+    return EM_TRUE;
+  }
   const FrameTime frame = step.Next();
   SetTickMilliseconds(frame.tickMilliseconds);
   FollowCanvasSize();
@@ -163,6 +180,7 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
   }
   page->step->SkipUnseenTime();  // nor is the time without a context
   page->contextLost = false;
+  page->redraw = true;
   return EM_TRUE;
 }
 
@@ -173,6 +191,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned lumiflare_frames_drawn() {
   return page != nullptr && page->step != nullptr ? page->step->framesDrawn() : 0;
 }
 
+// Pauses (1) or resumes (0) the show (the page shell's Space). The paused time is not simulated: the show goes on
+// where it stood.
+extern "C" EMSCRIPTEN_KEEPALIVE void lumiflare_set_paused(int paused) {
+  if (page == nullptr || page->step == nullptr) return;
+  if (!paused && page->paused) page->step->SkipUnseenTime();
+  page->paused = paused != 0;
+}
+
 int main(int argc, char** argv) {
   page = new Page();  // lives as long as the page
   std::string error;
@@ -180,6 +206,10 @@ int main(int argc, char** argv) {
     ShowMessage("Lumiflare does not understand this address",
                 error + ".\n\nThe parameters it takes:\n" + PageParameterHelp());
     return 0;
+  }
+  for (const std::string& name : page->options.ignored) {
+    EM_ASM({ console.warn('Lumiflare: the parameter "' + UTF8ToString($0) + '" is not one of its own; ignored'); },
+           name.c_str());
   }
   page->step = std::make_unique<FrameStep>(kPageClock, page->options.frames);
   EmscriptenWebGLContextAttributes attributes;
@@ -209,7 +239,9 @@ int main(int argc, char** argv) {
     ShowMessage("Lumiflare cannot draw with this browser's WebGL 2", error);
     return 0;
   }
-  EM_ASM({ lumiflarePage.started($0); }, page->options.showStats ? 1 : 0);
+  // A run of N frames is a picture to take: the first visit's hint stays out of it.
+  EM_ASM({ lumiflarePage.started($0, UTF8ToString($1), $2); }, page->options.showStats ? 1 : 0, PageParameterHelp(),
+         page->options.frames > 0 ? 1 : 0);
 
   page->step->Start();
   EmscriptenVisibilityChangeEvent visibility{};

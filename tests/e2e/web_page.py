@@ -5,8 +5,8 @@ The pictures are judged with the checks the other end-to-end suites use (display
 linux_agreement_cases.py against the Linux hack's frame of the same seeded moment).
 
 Each case runs in a WebSession: the case's private Xvfb (for the Linux hack the agreement cases start) and one
-browser at a time. Environment (set by cmake/web-build.cmake): LUMIFLARE_WEB_PAGE (the folder of index.html,
-lumiflare.js and lumiflare.wasm), LUMIFLARE_LINUX_HACK, LUMIFLARE_E2E_BIN, LUMIFLARE_E2E_WORK."""
+browser at a time. Environment (set by cmake/web-build.cmake): LUMIFLARE_WEB_PAGE (the page's folder,
+build/web/page), LUMIFLARE_LINUX_HACK, LUMIFLARE_E2E_BIN, LUMIFLARE_E2E_WORK."""
 import json
 import os
 import subprocess
@@ -43,7 +43,7 @@ class WebSession(LinuxSession):
         self.driver_log = open(os.path.join(self.artefacts, "driver.log"), "ab")
         self.driver = subprocess.Popen(["node", os.path.join(DRIVER_DIR, "driver.mjs"), "session", self.page_dir],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.driver_log,
-                                       text=True, bufsize=1)
+                                       text=True, bufsize=1, env=self.env)  # Firefox shows on the case's Xvfb
         self.processes.append(self.driver)
 
     def command(self, op, **arguments):
@@ -54,9 +54,12 @@ class WebSession(LinuxSession):
         check(reply["ok"], f"{op} {arguments}: {reply.get('error')}")
         return reply.get("value")
 
-    def open(self, query="", width=1024, height=768, dpr=1, webgl=True):
-        self.note(f"open ?{query} at {width} x {height}, devicePixelRatio {dpr}, WebGL {'on' if webgl else 'off'}")
-        self.command("open", query=query, width=width, height=height, dpr=dpr, webgl=webgl)
+    def open(self, query="", width=1024, height=768, dpr=1, webgl=True, **options):
+        """options: browser="firefox", file=True (from the file system), folder=..., reducedMotion=True, before=JS
+        (see driver.mjs)."""
+        self.note(f"open ?{query} at {width} x {height}, devicePixelRatio {dpr}, WebGL {'on' if webgl else 'off'}"
+                  f"{''.join(f', {name} {value!r}' for name, value in options.items())}")
+        self.command("open", query=query, width=width, height=height, dpr=dpr, webgl=webgl, **options)
 
     def js(self, expression):
         return self.command("eval", js=expression)
@@ -317,7 +320,7 @@ def bad_address(query, named):
     return run
 
 
-for query, named in {"seed=abc": "seed=abc", "frames=0": "frames=0", "colour=red": "\"colour\"",
+for query, named in {"seed=abc": "seed=abc", "frames=0": "frames=0", "fbclid=1&seed=%31x": "seed=1x",
                      "seed=1&seed=2": "twice", "fps=yes": "fps=yes", "frames=99999999999": "frames="}.items():
     register_case(f"the_bad_address_{query.replace('=', '_').replace('&', '_and_')}_shows_a_message",
                   bad_address(query, named), timeout=60, label=LABEL)

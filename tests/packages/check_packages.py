@@ -11,8 +11,10 @@
   lumiflare-<version>-windows.zip  exactly lumiflare.scr, README.txt and LICENSE.txt; the saver's version resource,
                                    read under Wine the way the file's properties read it, names the product and the
                                    version.
-  lumiflare-<version>-web.zip      exactly index.html, lumiflare.js, lumiflare.wasm and LICENSE.txt; unpacked and
-                                   served as a static host would, the page draws its seeded frames in Chromium.
+  lumiflare-<version>-web.zip      exactly the page's folder (build/web/page, which scripts/run --web serves: the
+                                   page, its program with the WebAssembly inside, the manifest, the icons and the
+                                   service worker, which lists the others) and LICENSE.txt; unpacked and served as a
+                                   static host would, the page draws its seeded frames in Chromium.
   lumiflare-<version>-setup.exe    the Windows installer under Wine: windows_installer_checks.py.
 
 The modules named in CHECK_MODULES add their TestCase classes (linux_listing_checks.py: the saver lists).
@@ -63,7 +65,8 @@ DEB_FILES = {
 # Modules of further checks beside this file; every unittest.TestCase class defined in them joins the suite.
 CHECK_MODULES = ("linux_listing_checks",)
 ZIP_FILES = {"lumiflare.scr", "README.txt", "LICENSE.txt"}
-WEB_ZIP_FILES = {"index.html", "lumiflare.js", "lumiflare.wasm", "LICENSE.txt"}
+WEB_ZIP_FILES = {"index.html", "page_manners.js", "lumiflare.js", "manifest.webmanifest", "icon-192.png",
+                 "icon-512.png", "service_worker.js", "LICENSE.txt"}
 WEB_DRIVER = os.path.join(ROOT, "tests", "e2e", "web", "driver.mjs")
 # One install at a time on this machine: the install, run and removal cases of two runs must not interleave.
 INSTALL_LOCK = "/tmp/lumiflare-package-install.lock"
@@ -557,9 +560,21 @@ class WebArchive(unittest.TestCase):
 
     def test_holds_the_page_s_files_and_the_licence(self):
         self.assertEqual(sorted(self.names), sorted(WEB_ZIP_FILES), "the archive's files, at its top")
-        self.assertEqual(self.members["lumiflare.wasm"][:4], b"\0asm", "lumiflare.wasm is WebAssembly")
-        self.assertIn(b'<script src="lumiflare.js">', self.members["index.html"], "the page loads lumiflare.js")
-        self.assertIn(b"lumiflare.wasm", self.members["lumiflare.js"], "lumiflare.js loads lumiflare.wasm")
+        # The WebAssembly inside the script ("\0asm" in base64), so that the page runs opened from a file too.
+        self.assertIn(b"base64,AGFzbQ", self.members["lumiflare.js"], "lumiflare.js holds its WebAssembly")
+        self.assertIn(b'<script src="lumiflare.js"', self.members["index.html"], "the page loads lumiflare.js")
+        kept = re.search(rb"const FILES = \[([^\]]*)\]", self.members["service_worker.js"])
+        self.assertIsNotNone(kept, "the service worker lists no files")
+        self.assertEqual(sorted(re.findall(rb"'([^']+)'", kept.group(1))),
+                         sorted(name.encode() for name in WEB_ZIP_FILES - {"service_worker.js", "LICENSE.txt"}),
+                         "the service worker keeps the archive's files for offline use")
+        served = os.path.join(ROOT, "build", "web", "page")  # the folder scripts/run --web serves
+        if os.path.isdir(served):
+            for name in os.listdir(served):
+                with open(os.path.join(served, name), "rb") as stream:
+                    self.assertEqual(self.members.get(name), stream.read(), f"{name} differs from scripts/run --web's")
+            self.assertEqual(sorted(os.listdir(served) + ["LICENSE.txt"]), sorted(self.names),
+                             "scripts/run --web serves other files than the archive holds")
         with open(os.path.join(ROOT, "LICENSE"), "rb") as stream:
             self.assertEqual(self.members["LICENSE.txt"], stream.read(), "LICENSE.txt is the licence")
 

@@ -1,13 +1,23 @@
-// Drives the web page in Debian's Chromium, headless, with software WebGL 2 (SwiftShader), through puppeteer-core.
-// It serves the page's folder on 127.0.0.1 itself. Modes:
+// Drives the web page in Debian's Chromium, headless, with software WebGL 2 (SwiftShader), or in Debian's Firefox
+// ESR on the display in DISPLAY (over WebDriver BiDi; Firefox offers WebGL on Mesa only with a display), through
+// puppeteer-core. It serves the page's folder on 127.0.0.1 itself. Modes:
 //   node driver.mjs session DIR         JSON commands on stdin, one a line; one JSON reply a line on stdout (below)
 //   node driver.mjs serve DIR [PORT]    serves DIR and prints its address until killed (scripts/run --web)
 //   node driver.mjs shot DIR QUERY OUT.png WIDTH HEIGHT   opens the page with QUERY (frames=N: waits for its last
 //                                       frame), writes the canvas to OUT.png (scripts/run --web without a display)
-//   node driver.mjs bench DIR SECONDS WIDTH HEIGHT        the page's frame rate, navigation-to-first-frame time and
-//                                       transfer size as JSON (scripts/bench)
+//   node driver.mjs bench DIR SECONDS WIDTH HEIGHT [GL]   the page's frame rate, navigation-to-first-frame time and
+//                                       transfer size as JSON (scripts/bench); GL "llvmpipe": WebGL through ANGLE on
+//                                       Mesa's EGL (llvmpipe, the hack's rasteriser) in place of SwiftShader
 // Session commands ({"op": ..., ...}; the reply is {"ok": true, "value": ...} or {"ok": false, "error": ...}):
-//   open {query, width, height, dpr, webgl}   a new browser (webgl false: WebGL switched off) and the page
+//   open {query, width, height, dpr, webgl, browser, file, folder, reducedMotion, before}
+//                                             a new browser (webgl false: WebGL switched off; browser "firefox")
+//                                             and the page: served, or from the file system (file true); from
+//                                             another folder than the session's; with prefers-reduced-motion:
+//                                             reduce; with the script `before` run ahead of the page's own
+//   reload, stop_server                       the page loaded again; the server stopped (the session's last open
+//                                             serves again only through a new open)
+//   installability                            Chromium's installability errors for the page (DevTools protocol)
+//   mouse_move {x, y}, click {x, y}
 //   wait_title {text, timeout}                until document.title is text (seconds)
 //   eval {js}                                 the value of an expression in the page
 //   shot {path}                               the canvas's pixels as PNG (the visible page, clipped to the canvas)
@@ -19,7 +29,8 @@ import readline from 'node:readline';
 import puppeteer from 'puppeteer-core';
 
 const CHROMIUM = process.env.LUMIFLARE_CHROMIUM || '/usr/bin/chromium';
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 
 // The page's folder on 127.0.0.1: only its own files, with the types a browser needs to compile the wasm as it
 // streams. Counts the bytes sent (the page's transfer size).
@@ -46,11 +57,34 @@ export function serve(folder, port = 0) {
   }));
 }
 
-export async function launch({ webgl = true, extraArgs = [] } = {}) {
+const FIREFOX = process.env.LUMIFLARE_FIREFOX || '/usr/bin/firefox-esr';
+
+// Firefox ESR, on the display in DISPLAY (headless, it offers no WebGL 2 on Mesa), with a profile of its own that
+// never reaches the network (the machine has none).
+function launchFirefox() {
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: FIREFOX, headless: false, defaultViewport: null, protocolTimeout: 120000,
+    extraPrefsFirefox: {
+      'browser.shell.checkDefaultBrowser': false, 'app.update.enabled': false,
+      'network.captive-portal-service.enabled': false, 'network.connectivity-service.enabled': false,
+      'browser.startup.homepage_override.mstone': 'ignore', 'datareporting.policy.dataSubmissionEnabled': false,
+      'toolkit.telemetry.reportingpolicy.firstRun': false, 'webgl.force-enabled': true,
+    },
+  });
+}
+
+// Chromium's WebGL: SwiftShader (its own software GPU), or ANGLE over Mesa's EGL, which is llvmpipe here.
+const GL_ARGS = {
+  swiftshader: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  llvmpipe: ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'],
+};
+
+export async function launch({ webgl = true, extraArgs = [], browser = 'chrome', gl = 'swiftshader' } = {}) {
+  if (browser === 'firefox') return launchFirefox();
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
                 '--disable-quic', '--disable-features=Translate,MediaRouter', '--hide-scrollbars'];
   if (webgl) {
-    args.push('--use-angle=swiftshader', '--enable-unsafe-swiftshader');
+    args.push(...GL_ARGS[gl]);
   } else {
     args.push('--disable-webgl', '--disable-webgl2', '--disable-3d-apis');
   }
@@ -65,16 +99,55 @@ class Session {
     this.messages = [];
   }
 
-  async open({ query = '', width = 1024, height = 768, dpr = 1, webgl = true }) {
+  async open({ query = '', width = 1024, height = 768, dpr = 1, webgl = true, browser = 'chrome', file = false,
+               folder = null, reducedMotion = false, before = null }) {
     await this.close();
-    this.served = this.served || await serve(this.folder);
-    this.browser = await launch({ webgl });
+    const root = path.resolve(folder || this.folder);
+    if (!file && (!this.served || this.served.folder !== root)) {
+      if (this.served) this.served.server.close();
+      this.served = await serve(root);
+      this.served.folder = root;
+    }
+    this.browser = await launch({ webgl, browser });
     this.page = (await this.browser.pages())[0] || await this.browser.newPage();
     this.messages = [];
     this.page.on('console', (message) => this.messages.push({ type: message.type(), text: message.text() }));
     this.page.on('pageerror', (error) => this.messages.push({ type: 'error', text: String(error) }));
     await this.page.setViewport({ width, height, deviceScaleFactor: dpr });
-    await this.page.goto(this.served.url + (query ? `?${query}` : ''), { waitUntil: 'load' });
+    if (reducedMotion) await this.page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    if (before) await this.page.evaluateOnNewDocument(before);
+    const address = file ? `file://${path.join(root, 'index.html')}` : this.served.url;
+    await this.page.goto(address + (query ? `?${query}` : ''), { waitUntil: 'load' });
+    return true;
+  }
+
+  async reload() {
+    await this.page.reload({ waitUntil: 'load' });
+    return true;
+  }
+
+  async stop_server() {
+    if (!this.served) return false;
+    this.served.server.closeAllConnections();
+    await new Promise((resolve) => this.served.server.close(resolve));
+    this.served = null;
+    return true;
+  }
+
+  async installability() {
+    const cdp = await this.page.createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    await cdp.detach();
+    return installabilityErrors;
+  }
+
+  async mouse_move({ x, y }) {
+    await this.page.mouse.move(x, y);
+    return true;
+  }
+
+  async click({ x, y }) {
+    await this.page.mouse.click(x, y);
     return true;
   }
 
@@ -173,9 +246,9 @@ async function shot(folder, query, out, width, height) {
 
 // The page as it runs: frames drawn over `seconds` (the page's own counter), the time from navigation to the first
 // drawn frame, and the bytes the page's files took.
-async function bench(folder, seconds, width, height) {
+async function bench(folder, seconds, width, height, gl) {
   const served = await serve(folder);
-  const browser = await launch();
+  const browser = await launch({ gl });
   try {
     const page = (await browser.pages())[0] || await browser.newPage();
     await page.setViewport({ width, height, deviceScaleFactor: 1 });
@@ -292,7 +365,8 @@ if (mode === 'session') {
 } else if (mode === 'shot') {
   await shot(path.resolve(folder), rest[0] || '', rest[1], Number(rest[2] || 1024), Number(rest[3] || 768));
 } else if (mode === 'bench') {
-  await bench(path.resolve(folder), Number(rest[0] || 10), Number(rest[1] || 1024), Number(rest[2] || 768));
+  await bench(path.resolve(folder), Number(rest[0] || 10), Number(rest[1] || 1024), Number(rest[2] || 768),
+              rest[3] || 'swiftshader');
 } else {
   process.stderr.write('usage: driver.mjs session|serve|shot|bench DIR ...\n');
   process.exit(2);

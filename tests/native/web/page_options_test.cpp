@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,9 @@ const Accepted kAccepted[] = {
     {"?fps=0", false, 0, false, 0},
     {"?frames=100000000", false, 0, false, 100000000},
     {"?frames=1&&fps&", false, 0, true, 1},  // empty items are skipped
+    {"?seed=%31%32", true, 12, false, 0},     // percent-decoded, as the browser shows the address
+    {"?%73eed=5&fr%61mes=%32", true, 5, false, 2},
+    {"?fbclid=IwAR0x&seed=3", true, 3, false, 0},  // what sharing sites add is ignored
 };
 
 TEST(PageOptions, AcceptedQueriesGiveTheirValues) {
@@ -47,9 +51,6 @@ struct Refused {
 };
 
 const Refused kRefused[] = {
-    {"?colour=red", "unknown parameter \"colour\""},
-    {"?Seed=1", "unknown parameter \"Seed\""},
-    {"?=5", "unknown parameter \"\""},
     {"?seed", "seed=: the seed is a number, 0 to 4294967295"},
     {"?seed=abc", "seed=abc: the seed is a number, 0 to 4294967295"},
     {"?seed=-1", "seed=-1: the seed is a number, 0 to 4294967295"},
@@ -63,6 +64,9 @@ const Refused kRefused[] = {
     {"?fps=yes", "fps=yes: fps takes no value (or 1, or 0)"},
     {"?seed=1&seed=1", "the parameter seed is given twice"},
     {"?fps&fps=0", "the parameter fps is given twice"},
+    {"?seed=%31x", "seed=1x: the seed is a number, 0 to 4294967295"},  // named as decoded
+    {"?seed=%3", "seed=%3: the seed is a number, 0 to 4294967295"},    // a '%' without two digits stays
+    {"?utm_source=feed&frames=0", "frames=0: the number of frames is 1 to 100000000"},
 };
 
 TEST(PageOptions, RefusedQueriesSayWhy) {
@@ -72,6 +76,19 @@ TEST(PageOptions, RefusedQueriesSayWhy) {
     EXPECT_FALSE(ParsePageOptions(expected.query, &options, &error)) << expected.query;
     EXPECT_EQ(error, expected.error) << expected.query;
   }
+}
+
+// Parameters the page does not know are listed, decoded, in their order (the page warns of them in the console),
+// and change nothing; the case of a name counts ("Seed" is not seed).
+TEST(PageOptions, UnknownParametersAreListedAndIgnored) {
+  PageOptions options;
+  std::string error;
+  ASSERT_TRUE(ParsePageOptions("?fbclid=a&Seed=1&utm%5Fsource=x&=5&fbclid=b&frames=3", &options, &error)) << error;
+  EXPECT_EQ(options.ignored, (std::vector<std::string>{"fbclid", "Seed", "utm_source", "", "fbclid"}));
+  EXPECT_FALSE(options.seeded);
+  EXPECT_EQ(options.frames, 3u);
+  ASSERT_TRUE(ParsePageOptions("?seed=1", &options, &error));
+  EXPECT_TRUE(options.ignored.empty()) << "the list of an earlier query is kept";
 }
 
 TEST(PageOptions, TheHelpNamesEveryParameter) {
