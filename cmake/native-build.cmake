@@ -22,12 +22,13 @@ set(LUMIFLARE_NATIVE_SUITE_d3dx lumiflare_d3dx)
 set(LUMIFLARE_NATIVE_SUITE_device lumiflare_device)
 set(LUMIFLARE_NATIVE_SUITE_fireworks lumiflare_fireworks)
 set(LUMIFLARE_NATIVE_SUITE_font lumiflare_core)
-set(LUMIFLARE_NATIVE_SUITE_linux lumiflare_hack lumiflare_gl)
+set(LUMIFLARE_NATIVE_SUITE_linux lumiflare_linux lumiflare_gl)
 set(LUMIFLARE_NATIVE_SUITE_listing lumiflare_listing_files)  # the rule and the POSIX file code over it
 set(LUMIFLARE_NATIVE_SUITE_posix_files lumiflare_posix_files)
 set(LUMIFLARE_NATIVE_SUITE_scene lumiflare_scene)
 set(LUMIFLARE_NATIVE_SUITE_shell lumiflare_shell)
 set(LUMIFLARE_NATIVE_SUITE_water lumiflare_water)
+set(LUMIFLARE_NATIVE_SUITE_wayland lumiflare_wayland_rules)
 set(LUMIFLARE_NATIVE_SUITE_web lumiflare_page_options)
 
 # One test executable per folder of tests/native (shell, fireworks, water, ...), one ctest test each. The folder of

@@ -1,6 +1,6 @@
 // The overlay's glyphs as the renderer takes them from its caller: one A4R4G4B4 texture of codes 32..126 laid out
 // as the Windows overlay font lays out its own, and each code's place in it. The Linux hack fills it with FreeType
-// (x11/glyph_atlas.h); a front end that draws its statistics lines itself (the page, as HTML) gives none.
+// (linux/glyph_atlas.h); a front end that draws its statistics lines itself (the page, as HTML) gives none.
 #pragma once
 
 #include <cstdint>

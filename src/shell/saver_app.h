@@ -106,7 +106,7 @@ class SaverApp {
   HWND parentWindow;
   HINSTANCE instance;
   BOOL previewDelayPending;
-  DWORD mouseMoveCount;
+  std::uint32_t mouseMoveCount;  // counted by the mouse rule (core/saver_input.h)
   BOOL isWindows9x;
   HMODULE passwordModule;
   VerifyPasswordFunction verifyPassword;

@@ -1,6 +1,6 @@
 // The saver loop of the rendering modes, the shutdown, and the one entry through which input ends the saver.
 #include "core/frame_timer.h"
-#include "shell/input_rules.h"
+#include "core/input_rules.h"
 #include "shell/saver_app.h"
 
 namespace {

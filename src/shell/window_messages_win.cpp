@@ -1,8 +1,9 @@
 // The window procedure shared by every saver window: the input that ends the saver, F12, painting, the cursor,
 // swallowed system commands and the preview start delay's timer.
-#include "shell/input_rules.h"
-#include "shell/mouse_rule.h"
+#include "core/input_rules.h"
+#include "core/mouse_rule.h"
 #include "shell/saver_app.h"
+#include "core/saver_input.h"
 
 namespace {
 
@@ -37,22 +38,24 @@ LRESULT SaverApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATEAPP:
       if (wParam == FALSE && InputEndsSaver(mode)) RequestExit();
       break;
-    case WM_KEYDOWN:
-      if (wParam == VK_F12) {
+    case WM_KEYDOWN: {
+      const SaverInputOutcome outcome = SaverKeyDown(mode, wParam == VK_F12);
+      if (outcome == SaverInputOutcome::ToggleStats) {
         showStats = showStats ? FALSE : TRUE;
         return 1;
       }
-      if (InputEndsSaver(mode)) RequestExit();
+      if (outcome == SaverInputOutcome::End) RequestExit();
       break;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-      if (InputEndsSaver(mode)) RequestExit();
+      if (SaverButtonDown(mode) == SaverInputOutcome::End) RequestExit();
       break;
     case WM_MOUSEMOVE:
-      if (InputEndsSaver(mode) && NoteMouseMove(&lastMousePosition, DecodePointerPosition(lParam))) {
-        ++mouseMoveCount;
-        if (MouseMovesEndSaver(mouseMoveCount)) RequestExit();
+      if (SaverPointerAt(mode, &lastMousePosition, &mouseMoveCount, DecodePointerPosition(lParam)) ==
+          SaverInputOutcome::End) {
+        RequestExit();
       }
       break;
     case WM_SETCURSOR:

@@ -1,7 +1,7 @@
 // The show's loop: frames until a signal, the window or --frames ends it.
 #pragma once
 
-#include "x11/show_options.h"
+#include "linux/show_options.h"
 
 // Runs the show as the options say. Returns the process's exit status: 0 for a clean end, 1 when it cannot run
 // (the reason is printed on standard error).

@@ -16,10 +16,10 @@
 #include "posix/monotonic_clock.h"
 #include "scene/scene_resources.h"
 #include "scene/show_scene.h"
-#include "x11/glyph_atlas.h"
-#include "x11/png_file.h"
+#include "linux/glyph_atlas.h"
+#include "linux/png_file.h"
 #include "x11/show_window.h"
-#include "x11/stop_signals.h"
+#include "linux/stop_signals.h"
 
 namespace {
 

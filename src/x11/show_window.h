@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "x11/show_options.h"
+#include "linux/show_options.h"
 
 struct _XDisplay;
 struct __GLXcontextRec;

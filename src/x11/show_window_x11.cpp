@@ -18,7 +18,7 @@
 #include <ctime>
 
 #include "posix/monotonic_clock.h"
-#include "x11/stop_signals.h"
+#include "linux/stop_signals.h"
 
 namespace {
 

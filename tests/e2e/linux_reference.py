@@ -94,10 +94,8 @@ for frame_size in FRAME_SIZES:
                   timeout=150, label=LABEL, screens=(frame_size,))
 
 
-@case(timeout=120, label=LABEL, screens=(STATS_SIZE,))
-def the_first_statistics_line_names_the_window_size(session):
-    # The first frame: the rockets still low, nothing behind the lines.
-    path = seeded_frame(session, "statistics.png", "--fps", frames="1")
+def check_first_statistics_line(session, path, size):
+    """The first statistics line of the frame at path, read back with tesseract, names size as (WxHx32)."""
     # The line's glyphs, four times as large, dark on light, for tesseract.
     strip = os.path.join(session.artefacts, "first_line.png")
     subprocess.run(["convert", path, "-crop", "420x18+0+0", "+repage", "-resize", "400%", "-colorspace", "gray",
@@ -107,8 +105,14 @@ def the_first_statistics_line_names_the_window_size(session):
     session.note(f"the first line reads {text!r}")
     match = re.search(r"\((\d+)x(\d+)x32\)", text)
     check(match is not None, f"the first statistics line reads {text!r}: no '(WxHx32)'")
-    check((int(match.group(1)), int(match.group(2))) == STATS_SIZE,
-          f"the first statistics line names {match.group(1)} x {match.group(2)}, the window is {STATS_SIZE}")
+    check((int(match.group(1)), int(match.group(2))) == size,
+          f"the first statistics line names {match.group(1)} x {match.group(2)}, the window is {size}")
+
+
+@case(timeout=120, label=LABEL, screens=(STATS_SIZE,))
+def the_first_statistics_line_names_the_window_size(session):
+    # The first frame: the rockets still low, nothing behind the lines.
+    check_first_statistics_line(session, seeded_frame(session, "statistics.png", "--fps", frames="1"), STATS_SIZE)
 
 
 if __name__ == "__main__":

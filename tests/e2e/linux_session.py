@@ -19,16 +19,59 @@ sanitizer report in any hack's output fails the case; LUMIFLARE_HACK_PRELOAD: li
 only (before any a case preloads).
 """
 import os
+import pwd
 import re
 import select
+import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display import CaseFailure, DisplaySession, check, wait_until, work_dir  # noqa: E402
+from display import CaseFailure, DisplaySession, Skip, check, wait_until, work_dir  # noqa: E402
 
 LABEL = "linux-e2e"  # the ctest label of these cases (scripts/test runs them as a suite of their own)
+
+
+MACHINE_LOCK = "/tmp/lumiflare-machine.lock"  # held by whatever changes the machine (users, packages)
+
+
+def unprivileged_user(name, purpose):
+    """The user to run `purpose` (XScreenSaver, sway: they refuse root) as: (name, uid, gid, command prefix). As root,
+    the system user `name`, made once (useradd, under the machine's lock) and run through setpriv; as anyone else,
+    that user. Skips where none can be had."""
+    if os.geteuid() != 0:
+        entry = pwd.getpwuid(os.geteuid())
+        return entry.pw_name, entry.pw_uid, entry.pw_gid, ()
+    for tool in ("useradd", "setpriv", "flock"):
+        if shutil.which(tool) is None:
+            raise Skip(f"running as root without {tool}: no unprivileged user for {purpose}")
+    try:
+        pwd.getpwnam(name)
+    except KeyError:
+        made = subprocess.run(["flock", MACHINE_LOCK, "useradd", "--system", "--user-group", "--no-create-home",
+                               "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", name],
+                              capture_output=True, text=True, timeout=120)
+        # Another case may have made it meanwhile (exit 9: the user exists).
+        if made.returncode not in (0, 9):
+            raise Skip(f"could not create the user {name} for {purpose}: {made.stderr.strip()}")
+    entry = pwd.getpwnam(name)
+    return name, entry.pw_uid, entry.pw_gid, ("setpriv", f"--reuid={entry.pw_uid}", f"--regid={entry.pw_gid}",
+                                              "--init-groups", "--")
+
+
+def processes_running(program):
+    """Pids of the processes whose first argument is `program` (a path), such as a hack another program started."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as stream:
+                arguments = stream.read().split(b"\0")
+        except OSError:
+            continue
+        if arguments and arguments[0] == program.encode():
+            found.append(int(pid))
+    return found
 
 
 def hack_path():

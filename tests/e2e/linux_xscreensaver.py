@@ -8,15 +8,14 @@ home folder of its own holding the settings file and a copy of the hack (the bui
 user). Run by any other user, it runs them as that user, with a private home folder so the user's own settings are
 neither read nor changed."""
 import os
-import pwd
 import shutil
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display import Skip, case, check, check_display, run_cases, wait_until  # noqa: E402
-from linux_session import LABEL, LinuxSession  # noqa: E402
+from display import case, check, check_display, run_cases, wait_until  # noqa: E402
+from linux_session import LABEL, LinuxSession, processes_running, unprivileged_user  # noqa: E402
 
 USER = "lumiflare-e2e"
 SCREEN = (0, 0, 1024, 768)
@@ -36,30 +35,9 @@ programs:	"Lumiflare"	{hack} --root	\\n
 """
 
 
-def unprivileged_user():
-    """The user to run XScreenSaver as: (name, uid, gid, command prefix); skips where none can be had."""
-    if os.geteuid() != 0:
-        entry = pwd.getpwuid(os.geteuid())
-        return entry.pw_name, entry.pw_uid, entry.pw_gid, ()
-    for tool in ("useradd", "setpriv"):
-        if shutil.which(tool) is None:
-            raise Skip(f"running as root without {tool}: no unprivileged user for XScreenSaver")
-    try:
-        pwd.getpwnam(USER)
-    except KeyError:
-        made = subprocess.run(["useradd", "--system", "--user-group", "--no-create-home", "--home-dir", "/nonexistent",
-                               "--shell", "/usr/sbin/nologin", USER], capture_output=True, text=True, timeout=60)
-        # Another case may have made it meanwhile (exit 9: the user exists).
-        if made.returncode not in (0, 9):
-            raise Skip(f"could not create the user {USER} for XScreenSaver: {made.stderr.strip()}")
-    entry = pwd.getpwnam(USER)
-    return USER, entry.pw_uid, entry.pw_gid, ("setpriv", f"--reuid={entry.pw_uid}", f"--regid={entry.pw_gid}",
-                                              "--init-groups", "--")
-
-
 class XScreenSaverSession(LinuxSession):
     def __init__(self, name, screens=((1024, 768),), xinerama=False):
-        self.user, uid, gid, self.run_as = unprivileged_user()
+        self.user, uid, gid, self.run_as = unprivileged_user(USER, "XScreenSaver")
         self.home = tempfile.mkdtemp(prefix="lumiflare-xscreensaver-")
         try:
             hack = os.path.join(self.home, "lumiflare")
@@ -93,16 +71,7 @@ class XScreenSaverSession(LinuxSession):
 
     def hack_processes(self):
         """Pids of processes running our copy of the hack."""
-        found = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open(f"/proc/{pid}/cmdline", "rb") as stream:
-                    arguments = stream.read().split(b"\0")
-            except OSError:
-                continue
-            if arguments and arguments[0] == self.hack.encode():
-                found.append(int(pid))
-        return found
+        return processes_running(self.hack)
 
     def close(self, passed):
         if self.processes:

@@ -1,6 +1,6 @@
 // The overlay's glyphs from the system's fonts: the face the Windows overlay asks for, laid out and converted as
 // the Windows font does it.
-#include "x11/glyph_atlas.h"
+#include "linux/glyph_atlas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Screenshots as PNG files: what is written reads back the same; a path that cannot be written is reported, found
 // before any frame is drawn, and never removed or left half written.
-#include "x11/png_file.h"
+#include "linux/png_file.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

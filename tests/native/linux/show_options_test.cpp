@@ -1,5 +1,5 @@
 // The Linux program's command line: every option in both dash forms, the values, and the refusals.
-#include "x11/show_options.h"
+#include "linux/show_options.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +94,33 @@ TEST(ShowOptions, AcceptsEveryOptionInBothDashForms) {
     EXPECT_EQ(parsed.options.frames, c.frames);
     EXPECT_EQ(parsed.options.screenshot, c.screenshot);
   }
+}
+
+TEST(ShowOptions, TakesWaylandsRolesAndTheWindowSystemInBothDashForms) {
+  const struct {
+    std::vector<const char*> arguments;
+    ShowTarget target;
+    WindowSystemRequest system;
+  } cases[] = {
+      {{"--saver"}, ShowTarget::Saver, WindowSystemRequest::Automatic},
+      {{"-saver"}, ShowTarget::Saver, WindowSystemRequest::Automatic},
+      {{"--wallpaper"}, ShowTarget::Wallpaper, WindowSystemRequest::Automatic},
+      {{"-wallpaper", "--wayland"}, ShowTarget::Wallpaper, WindowSystemRequest::Wayland},
+      {{"-x11"}, ShowTarget::OwnWindow, WindowSystemRequest::X11},
+      {{"--wayland", "--x11"}, ShowTarget::OwnWindow, WindowSystemRequest::X11},
+      // A later target replaces an earlier one, as for --root and --window.
+      {{"--saver", "--window"}, ShowTarget::OwnWindow, WindowSystemRequest::Automatic},
+      {{"--wallpaper", "--saver"}, ShowTarget::Saver, WindowSystemRequest::Automatic},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = Parse(c.arguments);
+    ASSERT_EQ(parsed.outcome, ParseOutcome::Run) << c.arguments[0] << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.target, c.target) << c.arguments[0];
+    EXPECT_EQ(parsed.options.windowSystem, c.system) << c.arguments[0];
+  }
+  EXPECT_TRUE(Parse({"-visual", "default"}).options.visualGiven);
+  EXPECT_TRUE(Parse({"-noinstall"}).options.colormapGiven);
+  EXPECT_FALSE(Parse({"--root"}).options.visualGiven || Parse({"--root"}).options.colormapGiven);
 }
 
 TEST(ShowOptions, HelpAndVersionInBothForms) {

@@ -1,5 +1,5 @@
 // The stop signals: each of SIGTERM, SIGINT and SIGHUP is caught (the process goes on), noted, and wakes a wait.
-#include "x11/stop_signals.h"
+#include "linux/stop_signals.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

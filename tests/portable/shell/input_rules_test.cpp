@@ -1,8 +1,8 @@
 // Which modes let input end the saver, when an exit request is acted on, and the swallowed system commands.
 #include <gtest/gtest.h>
 
-#include "shell/input_rules.h"
-#include "shell/mouse_rule.h"
+#include "core/input_rules.h"
+#include "core/mouse_rule.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/mouse_rule.h"
+#include "core/mouse_rule.h"
 #include "support/import_patch.h"
 #include "support/probe_saver.h"
 

@@ -1,5 +1,5 @@
 // The mouse rule: a move report counts only at a new position; the sixth counted move ends the saver.
-#include "shell/mouse_rule.h"
+#include "core/mouse_rule.h"
 
 PointerPosition lastMousePosition = {-1, -1};
 

@@ -1,6 +1,6 @@
 // Writing a picture as a PNG file: encoded in memory with libpng's simplified interface, then written whole by
 // posix_files (libpng's own write-to-file removes the path it was given when a write fails, a device node too).
-#include "x11/png_file.h"
+#include "linux/png_file.h"
 
 #include <png.h>
 

@@ -9,7 +9,12 @@ enum class ShowTarget {
   OwnWindow,  // --window: a resizable top-level window titled "Lumiflare" (the default)
   Root,       // --root: the window named in XSCREENSAVER_WINDOW, else the root window
   WindowId,   // --window-id ID: an existing window, as a preview
+  Saver,      // --saver (Wayland): above everything on every output, ending on input as the Windows saver does
+  Wallpaper,  // --wallpaper (Wayland): the background of every output, taking no input
 };
+
+// --x11, --wayland: the window system asked for; Automatic leaves the choice to linux/window_system_choice.h.
+enum class WindowSystemRequest { Automatic, X11, Wayland };
 
 // -visual: which visual the window the hack makes for itself has (XScreenSaver's meanings).
 enum class VisualChoice {
@@ -42,6 +47,9 @@ struct ShowOptions {
   unsigned long visualId = 0;                // with VisualChoice::Id
   std::string visualName;                    // -visual's value as given, for messages
   bool privateColormap = true;               // -install (the default) or -noinstall
+  bool visualGiven = false;                  // -visual given
+  bool colormapGiven = false;                // -install or -noinstall given
+  WindowSystemRequest windowSystem = WindowSystemRequest::Automatic;
 };
 
 enum class ParseOutcome {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/command_line.h"
+#include "core/run_mode.h"
 
 // The system commands (WM_SYSCOMMAND wParam) that would close, switch away from or restart the full-screen saver.
 constexpr std::uint32_t kSystemCommandClose = 0xF060;       // SC_CLOSE

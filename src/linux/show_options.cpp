@@ -1,5 +1,5 @@
 // The Linux program's command line: a table of options, each in its double- and single-dash form.
-#include "x11/show_options.h"
+#include "linux/show_options.h"
 
 #include <strings.h>
 
@@ -12,7 +12,8 @@
 namespace {
 
 enum class OptionKind {
-  Root, WindowId, Window, Fps, Delay, Seed, Frames, Screenshot, Help, Version, Display, Visual, Install, NoInstall
+  Root, WindowId, Window, Fps, Delay, Seed, Frames, Screenshot, Help, Version, Display, Visual, Install, NoInstall,
+  Saver, Wallpaper, X11, Wayland
 };
 
 struct OptionRow {
@@ -30,6 +31,9 @@ constexpr OptionRow kOptions[] = {
     // XScreenSaver's standard options of a hack.
     {"display", OptionKind::Display, true},    {"visual", OptionKind::Visual, true},
     {"install", OptionKind::Install, false},   {"noinstall", OptionKind::NoInstall, false},
+    // Wayland's roles and the window system.
+    {"saver", OptionKind::Saver, false},       {"wallpaper", OptionKind::Wallpaper, false},
+    {"x11", OptionKind::X11, false},           {"wayland", OptionKind::Wayland, false},
 };
 
 // -visual's names, as XScreenSaver's hacks take them (case does not matter).
@@ -164,12 +168,27 @@ ParseOutcome ParseShowOptions(int argc, const char* const* argv, ShowOptions* op
           return badValue("default, best, a visual class such as TrueColor, or a visual id (decimal or 0x hex)");
         }
         options->visualName = value;
+        options->visualGiven = true;
         break;
       case OptionKind::Install:
         options->privateColormap = true;
+        options->colormapGiven = true;
         break;
       case OptionKind::NoInstall:
         options->privateColormap = false;
+        options->colormapGiven = true;
+        break;
+      case OptionKind::Saver:
+        options->target = ShowTarget::Saver;
+        break;
+      case OptionKind::Wallpaper:
+        options->target = ShowTarget::Wallpaper;
+        break;
+      case OptionKind::X11:
+        options->windowSystem = WindowSystemRequest::X11;
+        break;
+      case OptionKind::Wayland:
+        options->windowSystem = WindowSystemRequest::Wayland;
         break;
     }
   }
@@ -183,6 +202,9 @@ ParseOutcome ParseShowOptions(int argc, const char* const* argv, ShowOptions* op
 const char* ShowUsage() {
   return "usage: lumiflare [options]\n"
          "  --window              its own resizable window (the default)\n"
+         "  --saver               Wayland: the screen saver on every output, ending on a key, a click or a move\n"
+         "  --wallpaper           Wayland: a live wallpaper on every output\n"
+         "  --wayland, --x11      the window system (default: Wayland where WAYLAND_DISPLAY is set)\n"
          "  --root                draw on the window in XSCREENSAVER_WINDOW, else on the root window\n"
          "  --window-id ID        draw into an existing window (decimal or 0x hex), as a preview\n"
          "  --fps                 show the frame rate and the renderer\n"

@@ -1,6 +1,6 @@
 // The signals that end the show: SIGTERM (the usual end), SIGINT (Ctrl+C) and SIGHUP (its terminal or session
 // gone), each noted in a flag and written to a pipe so that a wait on the X connection wakes at once.
-#include "x11/stop_signals.h"
+#include "linux/stop_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Which run modes let user input end the saver, and which system commands the full-screen saver swallows.
-#include "shell/input_rules.h"
+#include "core/input_rules.h"
 
 namespace {
 

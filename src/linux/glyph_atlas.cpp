@@ -1,5 +1,5 @@
 // The overlay's glyphs, found with fontconfig and rendered with FreeType.
-#include "x11/glyph_atlas.h"
+#include "linux/glyph_atlas.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
