@@ -1,7 +1,7 @@
 # The Linux hack's end-to-end cases (tests/e2e/linux_hack.py, tests/e2e/linux_xscreensaver.py): the real
 # `lumiflare` on a private Xvfb per case, judged from screenshots. Each case becomes the ctest test
-# linux-e2e.<file>.<case>, label linux-e2e (scripts/test runs them as a suite of their own). Their files do not end in
-# _cases.py: the Windows configuration registers every tests/e2e/*_cases.py as a case under Wine.
+# linux-e2e.<file>.<case>, label linux-e2e (scripts/test runs them as a suite of their own). The files are those of
+# LUMIFLARE_LINUX_E2E_FILES below; each suite lists its own (cmake/windows/e2e.cmake those that run under Wine).
 # Also the helpers: a plain X window the cases hand to the hack, the frame counter scripts/bench preloads, and a
 # preloaded XSelectInput that resizes a window just as the hack starts listening to it.
 # The sanitizer build registers the cases of linux_hack.py too, run against its hack built with AddressSanitizer and

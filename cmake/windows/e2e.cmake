@@ -1,6 +1,8 @@
 # The end-to-end suite: the real lumiflare.scr under Wine, each case on a private Xvfb with a private clone of one
-# template prefix (tests/e2e/harness.py). Every tests/e2e/*_cases.py lists its cases with --list; each becomes the
-# ctest test e2e.<file>.<case>, label e2e (or its own label, such as soak, which scripts/test leaves out).
+# template prefix (tests/e2e/harness.py). The case files of this suite are listed below (a file joins a suite by
+# being named in that suite's list, never by its name); each lists its cases with --list, and each case becomes the
+# ctest test e2e.<file without _cases.py>.<case>, label e2e (or its own label, such as soak, which scripts/test
+# leaves out).
 find_program(LUMIFLARE_PYTHON3 python3 REQUIRED)
 
 # Helpers that run inside the Wine session beside the saver.
@@ -43,11 +45,12 @@ add_test(NAME e2e.template COMMAND ${LUMIFLARE_PYTHON3} ${CMAKE_SOURCE_DIR}/test
 set_tests_properties(e2e.template PROPERTIES FIXTURES_SETUP e2e_template LABELS "e2e;soak" TIMEOUT 300
                      ENVIRONMENT "${LUMIFLARE_E2E_ENVIRONMENT}")
 
-file(GLOB LUMIFLARE_E2E_CASE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_cases.py)
+# linux_agreement_cases.py compares the native hack's frame with this build's (cmake/windows/linux_agreement.cmake).
+set(LUMIFLARE_E2E_CASE_FILES config_dialog_cases.py device_errors_cases.py linux_agreement_cases.py monitors_cases.py
+    password_cases.py saver_windows_cases.py soak_cases.py strict_device_cases.py)
 include(${CMAKE_SOURCE_DIR}/cmake/e2e_cases.cmake)
 foreach(case_file ${LUMIFLARE_E2E_CASE_FILES})
-  get_filename_component(case_group ${case_file} NAME_WE)
-  string(REGEX REPLACE "_cases$" "" case_group ${case_group})
-  lumiflare_add_e2e_cases(FILE ${case_file} PREFIX e2e GROUP ${case_group} FIXTURES e2e_template
-                          ENVIRONMENT ${LUMIFLARE_E2E_ENVIRONMENT})
+  string(REGEX REPLACE "(_cases)?\\.py$" "" case_group ${case_file})
+  lumiflare_add_e2e_cases(FILE ${CMAKE_SOURCE_DIR}/tests/e2e/${case_file} PREFIX e2e GROUP ${case_group}
+                          FIXTURES e2e_template ENVIRONMENT ${LUMIFLARE_E2E_ENVIRONMENT})
 endforeach()

@@ -181,6 +181,44 @@ class Picture:
         return count / max(self.width * self.height, 1)
 
 
+def capture_window(env, path, window="root"):
+    """Writes the X window `window` (an id, or "root": the whole screen) of the display in env["DISPLAY"] to path as
+    PNG (ImageMagick's import)."""
+    subprocess.run(["import", "-window", str(window), path], env=env, check=True, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class RootScreen:
+    """Shots of the whole screen of one X display (env["DISPLAY"]), kept in `artefacts` as NN-<label>.png, and notes
+    in its notes.txt: what the picture checks below (display_picture, check_display) take as their session.
+    DisplaySession is one; a suite that starts a display of its own makes one for it."""
+
+    def __init__(self, env, artefacts):
+        self.env, self.artefacts = env, artefacts
+        os.makedirs(artefacts, exist_ok=True)
+        self.screenshots = 0
+
+    def screenshot(self, label):
+        self.screenshots += 1
+        name = re.sub(r"[^\w.+-]+", "-", label)
+        path = os.path.join(self.artefacts, f"{self.screenshots:02d}-{name}.png")
+        before = time.monotonic()
+        capture_window(self.env, path)
+        # The moment the picture shows, as well as it can be known: the middle of the capture.
+        self.last_capture_time = (before + time.monotonic()) / 2
+        return Picture.load(path)
+
+    def screenshot_scratch(self):
+        """A screenshot that is not kept (overwritten by the next), for frequent sampling."""
+        path = os.path.join(self.artefacts, "scratch.png")
+        capture_window(self.env, path)
+        return Picture.load(path)
+
+    def note(self, text):
+        with open(os.path.join(self.artefacts, "notes.txt"), "a") as stream:
+            stream.write(f"{time.strftime('%H:%M:%S')} {text}\n")
+
+
 def wait_until(function, seconds, interval=0.2):
     """Calls function until it returns something truthy or `seconds` pass; returns the last result."""
     deadline = time.monotonic() + seconds
@@ -191,7 +229,7 @@ def wait_until(function, seconds, interval=0.2):
         time.sleep(interval)
 
 
-class DisplaySession:
+class DisplaySession(RootScreen):
     """One case's private Xvfb (`screens`, optionally +xinerama) or, with two_monitors, Xorg's two monitors side by
     side (start_two_monitor_xorg; `screens` unused), its artefact folder <work>/artefacts/<group>.<case>/
     (screenshots, output, notes.txt, xorg.log) and the processes it started."""
@@ -199,16 +237,15 @@ class DisplaySession:
 
     def __init__(self, name, screens=((1024, 768),), xinerama=False, two_monitors=False):
         self.name = name
-        self.artefacts = os.path.join(work_dir(), "artefacts", name)
-        shutil.rmtree(self.artefacts, ignore_errors=True)
-        os.makedirs(self.artefacts)
+        artefacts = os.path.join(work_dir(), "artefacts", name)
+        shutil.rmtree(artefacts, ignore_errors=True)
+        os.makedirs(artefacts)
         self.processes = []
-        self.screenshots = 0
         if two_monitors:
-            self.xvfb, self.display = start_two_monitor_xorg(os.path.join(self.artefacts, "xorg.log"))
+            self.xvfb, self.display = start_two_monitor_xorg(os.path.join(artefacts, "xorg.log"))
         else:
             self.xvfb, self.display = start_xvfb(screens, xinerama, self.run_as)
-        self.env = dict(os.environ, DISPLAY=self.display)
+        super().__init__(dict(os.environ, DISPLAY=self.display), artefacts)
 
     @staticmethod
     def wait_exit(process, seconds):
@@ -237,28 +274,6 @@ class DisplaySession:
 
     def move(self, x, y):
         self.xdotool("mousemove", str(x), str(y))
-
-    # Output --------------------------------------------------------------------------------------------------------
-    def screenshot(self, label):
-        self.screenshots += 1
-        path = os.path.join(self.artefacts, f"{self.screenshots:02d}-{label}.png")
-        before = time.monotonic()
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # The moment the picture shows, as well as it can be known: the middle of the capture.
-        self.last_capture_time = (before + time.monotonic()) / 2
-        return Picture.load(path)
-
-    def screenshot_scratch(self):
-        """A screenshot that is not kept (overwritten by the next), for frequent sampling."""
-        path = os.path.join(self.artefacts, "scratch.png")
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return Picture.load(path)
-
-    def note(self, text):
-        with open(os.path.join(self.artefacts, "notes.txt"), "a") as stream:
-            stream.write(f"{time.strftime('%H:%M:%S')} {text}\n")
 
     def close(self, passed):
         """Ends every process the case started, then the display."""
@@ -308,15 +323,16 @@ def check_display(session, rect, label):
     return previous
 
 
-def expect_end_within(session, saver, seconds, how):
-    """The saver ends with exit code 0 within `seconds` of the call (`how` names the input, for the messages)."""
+def expect_end_within(session, program, seconds, how, what="the saver"):
+    """The program (`what` in the messages) ends with exit code 0 within `seconds` of the call (`how` names what
+    ended it). It is given 3 s more before it counts as not ending at all."""
     started = time.monotonic()
-    code = session.wait_exit(saver, seconds + 2)
+    code = session.wait_exit(program, seconds + 3)
     took = time.monotonic() - started
-    check(code is not None, f"{how} did not end the saver")
+    session.note(f"{how}: exit code {code} after {took:.2f} s")
+    check(code is not None, f"{how} did not end {what}")
     check(code == 0, f"{how}: exit code {code}, expected 0")
-    session.note(f"{how}: ended after {took:.2f} s")
-    check(took <= seconds, f"{how}: the saver took {took:.2f} s to end, more than {seconds} s")
+    check(took <= seconds, f"{how}: {what} took {took:.2f} s to end, more than {seconds} s")
 
 
 # Cases ---------------------------------------------------------------------------------------------------------------

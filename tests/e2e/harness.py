@@ -2,8 +2,9 @@
 """End-to-end harness: drives the real lumiflare.scr under Wine on a private X server, as a user's system would.
 
 Writing cases. A file tests/e2e/<group>_cases.py imports this module, defines functions decorated with
-@case(timeout=SECONDS, label="e2e") that take a Session, and ends with `main()`. cmake/windows/e2e.cmake registers
-every case as the ctest test e2e.<group>.<function name> (`<file> --list` prints them), run as `<file> --case NAME`.
+@case(timeout=SECONDS, label="e2e") that take a Session, and ends with `main()`; named in the list of case files in
+cmake/windows/e2e.cmake, each of its cases becomes the ctest test e2e.<group>.<function name> (`<file> --list` prints
+them), run as `<file> --case NAME`.
 A case passes by returning, fails by raising (check() raises CaseFailure with a message), and is skipped (exit 77)
 by raising Skip. Each case is bounded: every wait below has a timeout, and ctest's TIMEOUT is the case's.
 

@@ -15,24 +15,13 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display import (Picture, Skip, case, check, check_display, display_picture, is_yellow,  # noqa: E402
-                     register_case, run_cases, wait_until)
+from display import (Picture, Skip, case, check, check_display, display_picture, expect_end_within,  # noqa: E402
+                     is_yellow, register_case, run_cases, wait_until)
 from linux_session import LABEL, LinuxSession  # noqa: E402
+from seeded_frame import SEED, SIZE, seeded_frame  # noqa: E402
 
 TITLE = "Lumiflare"
 SCREEN = (0, 0, 1024, 768)
-AGREEMENT_SEED = "20261218"
-
-
-def expect_exit(session, hack, seconds, how):
-    """The hack ends with status 0 within `seconds` of `how`."""
-    started = time.monotonic()
-    code = session.wait_exit(hack, seconds + 3)
-    took = time.monotonic() - started
-    session.note(f"{how}: exit code {code} after {took:.2f} s")
-    check(code is not None, f"{how} did not end the hack")
-    check(code == 0, f"{how}: exit code {code}, expected 0")
-    check(took <= seconds, f"{how}: the hack took {took:.2f} s to end, more than {seconds} s")
 
 
 def own_window(session, *options):
@@ -93,7 +82,7 @@ def make_ending_case(how, end):
         # Keys reach the window under the pointer (no window manager gives it the focus).
         session.move((window[1] + window[3]) // 2, (window[2] + window[4]) // 2)
         end(session, hack, window)
-        expect_exit(session, hack, 2.0, how)
+        expect_end_within(session, hack, 2.0, how, "the hack")
     return run
 
 
@@ -157,7 +146,7 @@ def make_destroyed_case(kind):
         hack = session.start_hack("--window-id", str(host.id), "--delay", "7000000")
         display_picture(session, host.rect, "before-destroy")
         host.destroy()
-        expect_exit(session, hack, 1.0, "destroying its window")
+        expect_end_within(session, hack, 1.0, "destroying its window", "the hack")
     return run
 
 
@@ -347,7 +336,7 @@ def client_message_other_than_wm_protocols_does_not_close(session):
     time.sleep(2.0)
     check(session.alive(hack), "a ClientMessage that is not WM_PROTOCOLS closed the hack")
     session.ask_to_close(window[0])
-    expect_exit(session, hack, 2.0, "WM_PROTOCOLS / WM_DELETE_WINDOW after the other message")
+    expect_end_within(session, hack, 2.0, "WM_PROTOCOLS / WM_DELETE_WINDOW after the other message", "the hack")
 
 
 # Signals and the X connection ----------------------------------------------------------------------------------------
@@ -376,7 +365,7 @@ def make_early_signal_case(number):
         check(wait_until(lambda: catches_stop_signals(hack.pid), 5, interval=0.001),
               f"the hack never caught {', '.join(s.name for s in sorted(STOP_SIGNALS))}")
         hack.send_signal(number)
-        expect_exit(session, hack, 5.0, f"{signal.Signals(number).name} at start-up")
+        expect_end_within(session, hack, 5.0, f"{signal.Signals(number).name} at start-up", "the hack")
     return run
 
 
@@ -452,7 +441,7 @@ def root_draws_on_the_root_window(session):
     hack = session.start_hack("--root", env=env)
     check_display(session, SCREEN, "root")
     hack.send_signal(signal.SIGTERM)
-    expect_exit(session, hack, 2.0, "SIGTERM on the root window")
+    expect_end_within(session, hack, 2.0, "SIGTERM on the root window", "the hack")
 
 
 def make_xscreensaver_window_resize_case(kind):
@@ -479,28 +468,18 @@ for suffix, kind in HOST_KINDS.items():
 
 
 # Seeded frames -------------------------------------------------------------------------------------------------------
-def seeded_frame(session, seed, label):
-    path = os.path.join(session.artefacts, f"{label}.png")
-    hack = session.start_hack("--root", "--seed", seed, "--frames", "240", "--screenshot", path, label=label)
-    code = session.wait_exit(hack, 60)
-    check(code == 0, f"--frames 240 --screenshot (seed {seed}): exit code {code}, expected 0")
-    check(os.path.isfile(path), f"--screenshot wrote no {path}")
-    return Picture.load(path)
-
-
-@case(timeout=180, label=LABEL, screens=((512, 384),))
+@case(timeout=180, label=LABEL, screens=(SIZE,))
 def seeded_frames_repeat_and_follow_the_seed(session):
-    first = seeded_frame(session, AGREEMENT_SEED, "seed-a")
-    check((first.width, first.height) == (512, 384), f"the frame is {first.width} x {first.height}, not 512 x 384")
+    first = Picture.load(seeded_frame(session, "seed-a.png", size=SIZE))
     lower = first.crop_relative(0.0, 0.75, 1.0, 1.0)
     check(lower.mean() > 25 and lower.distinct_colours() > 50, "the seeded frame shows no lit water")
     # The sparks of this moment are mostly dim (fading): lit pixels as the Windows scene test counts them.
     sky = first.crop_relative(0.0, 0.0, 1.0, 0.5)
     lit = sky.fraction(lambda r, g, b: r + g + b > 120) * sky.width * sky.height
     check(lit > 150, f"the seeded frame has no sparks ({lit:.0f} lit pixels in the sky)")
-    again = seeded_frame(session, AGREEMENT_SEED, "seed-a-again")
+    again = Picture.load(seeded_frame(session, "seed-a-again.png", SEED))
     repeated = first.differing_fraction(again, tolerance=8)
-    other = seeded_frame(session, "7", "seed-7")
+    other = Picture.load(seeded_frame(session, "seed-7.png", 7))
     differs = first.differing_fraction(other, tolerance=8)
     session.note(f"differing share: same seed {repeated:.5f}, another seed {differs:.5f}")
     check(repeated < 0.001, f"the same seed drew another frame ({repeated:.4f} of the pixels differ)")

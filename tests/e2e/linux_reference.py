@@ -4,7 +4,7 @@ Xvfb (llvmpipe), its seeded frames against references kept in tests/e2e/referenc
 
   - The seeded frame (seed 20261218, 240 frames of 1/60 s, 512 x 384: the moment the agreement case compares with
     the Windows frame) against its stored cell signature (reference/seeded_frame_cells.txt, made from the frame that
-    agrees with the Windows frame), judged with the agreement measure itself (linux_agreement_cases.compare): the
+    agrees with the Windows frame), judged with the agreement measure itself (agreement_measure.compare): the
     same water band and cells, the sparks in the same places and as bright. A driver that rounds otherwise passes; a
     wrong water blend, sprite size, cube orientation, seed or frame step does not (the bounds below: tighter than
     between the two builds, which draw through different pipelines).
@@ -20,13 +20,13 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from agreement_measure import GRID, Bounds, cells, check_agreement, compare  # noqa: E402
 from display import Picture, case, check, register_case, run_cases  # noqa: E402
-from linux_agreement_cases import FRAMES, GRID, SEED, Bounds, cells, check_agreement, compare  # noqa: E402
 from linux_session import LABEL, LinuxSession  # noqa: E402
+from seeded_frame import SIZE, seeded_frame  # noqa: E402
 
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
-SIGNATURE_SIZE = (512, 384)
-FRAME_SIZES = ((512, 384), (1024, 768), (1920, 1080))
+FRAME_SIZES = (SIZE, (1024, 768), (1920, 1080))
 # The agreement measure's bounds for a frame of the same renderer on another rounding: tighter than between the two
 # builds. Measured here: the Windows build's frame of the moment (Direct3D under Wine) against the signature, band
 # 0.03 levels apart, every water cell within 2 levels, r = 1.000, ratio 0.999. The wrong frames: a water blend
@@ -46,16 +46,7 @@ def stored_signature():
     return Picture(GRID[0], GRID[1], bytes.fromhex("".join(rows)), path)
 
 
-def seeded_frame(session, name, *options, frames=FRAMES):
-    """The hack's seeded frame on the session's screen, as a path."""
-    path = os.path.join(session.artefacts, name)
-    hack = session.start_hack("--root", "--seed", SEED, "--frames", frames, "--screenshot", path, *options)
-    code = session.wait_exit(hack, 150)
-    check(code == 0, f"lumiflare --frames {frames} --screenshot: exit code {code}, expected 0")
-    return path
-
-
-@case(timeout=120, label=LABEL, screens=(SIGNATURE_SIZE,))
+@case(timeout=120, label=LABEL, screens=(SIZE,))
 def the_seeded_frame_matches_its_stored_signature(session):
     figures = compare(stored_signature(), cells(seeded_frame(session, "seeded_frame.png")), BOUNDS.cell_tolerance)
     session.note(f"against the stored signature: {figures}")
@@ -79,9 +70,8 @@ def largest_differences(drawn, stored):
 
 def make_pixel_case(size):
     def pixel_case(session):
-        drawn = Picture.load(seeded_frame(session, "seeded_frame.png"))
+        drawn = Picture.load(seeded_frame(session, "seeded_frame.png", size=size))
         stored = Picture.load(os.path.join(REFERENCE, f"seeded_frame_{size[0]}x{size[1]}.png"))
-        check((drawn.width, drawn.height) == size, f"the frame is {drawn.width} x {drawn.height}, not {size}")
         largest, beyond, first = largest_differences(drawn, stored)
         session.note(f"{size}: largest difference {largest} levels, {beyond} pixels beyond {PIXEL_LEVELS}")
         check(beyond == 0, f"{beyond} pixels differ by more than {PIXEL_LEVELS} level from the stored frame "
@@ -112,7 +102,7 @@ def check_first_statistics_line(session, path, size):
 @case(timeout=120, label=LABEL, screens=(STATS_SIZE,))
 def the_first_statistics_line_names_the_window_size(session):
     # The first frame: the rockets still low, nothing behind the lines.
-    check_first_statistics_line(session, seeded_frame(session, "statistics.png", "--fps", frames="1"), STATS_SIZE)
+    check_first_statistics_line(session, seeded_frame(session, "statistics.png", frames=1, options=("--fps",)), STATS_SIZE)
 
 
 if __name__ == "__main__":

@@ -78,6 +78,12 @@ def hack_path():
     return os.environ.get("LUMIFLARE_LINUX_HACK") or os.path.join(work_dir(), "..", "lumiflare")
 
 
+def require_native_hack():
+    """For the suites of another build that compare with the hack: a skip when the native build has not made it."""
+    if not os.access(hack_path(), os.X_OK):
+        raise Skip(f"no native lumiflare at {hack_path()}: build the native configuration first")
+
+
 class TestWindow:
     """A window of x11_test_window, resized and destroyed on request through its stdin."""
 

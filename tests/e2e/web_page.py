@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The web page in a real browser: Debian's Chromium, headless, with software WebGL 2 (SwiftShader), driven by
 tests/e2e/web/driver.mjs (puppeteer-core, pinned by its package-lock.json, installed by scripts/test with npm ci).
-The pictures are judged with the checks the other end-to-end suites use (display.py, and the agreement measure of
-linux_agreement_cases.py against the Linux hack's frame of the same seeded moment).
+The pictures are judged with the checks the other end-to-end suites use (display.py, and the agreement measure,
+agreement_measure.py, against the Linux hack's frame of the same seeded moment, seeded_frame.py).
 
 Each case runs in a WebSession: the case's private Xvfb (for the Linux hack the agreement cases start) and one
 browser at a time. Environment (set by cmake/web-build.cmake): LUMIFLARE_WEB_PAGE (the page's folder,
@@ -16,12 +16,13 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import (Picture, Skip, case, check, check_display, display_picture, register_case,  # noqa: E402
                      run_cases, wait_until)
-from linux_agreement_cases import PIXEL_SHARE, PIXEL_TOLERANCE, agrees, cells, compare, mirrored  # noqa: E402
-from linux_session import LinuxSession, hack_path  # noqa: E402
+from agreement_measure import PIXEL_SHARE, PIXEL_TOLERANCE, agrees, cells, compare, mirrored  # noqa: E402
+from linux_session import LinuxSession, require_native_hack  # noqa: E402
+from seeded_frame import (FRAMES as AGREEMENT_FRAMES, SEED as AGREEMENT_SEED, SIZE as AGREEMENT_SIZE,  # noqa: E402
+                          seeded_frame)
 
 LABEL = "web-e2e"
 DRIVER_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "web")
-AGREEMENT_SEED, AGREEMENT_FRAMES, AGREEMENT_SIZE = 20261218, 240, (512, 384)
 PARAMETER_HELP = ("seed=N", "fps", "frames=N")  # the lines of the page's help
 
 
@@ -118,14 +119,8 @@ def whole(session):
 
 def linux_frame(session):
     """The Linux hack's frame of the agreement's moment, on the case's 512 x 384 Xvfb."""
-    if not os.access(hack_path(), os.X_OK):
-        raise Skip(f"no native lumiflare at {hack_path()}: build the native configuration first")
-    path = os.path.join(session.artefacts, "linux_frame.png")
-    hack = session.start_hack("--root", "--seed", str(AGREEMENT_SEED), "--frames", str(AGREEMENT_FRAMES),
-                              "--screenshot", path)
-    code = session.wait_exit(hack, 120)
-    check(code == 0, f"lumiflare --frames {AGREEMENT_FRAMES} --screenshot: exit code {code}, expected 0")
-    return path
+    require_native_hack()
+    return seeded_frame(session, "linux_frame.png")
 
 
 # Cases ---------------------------------------------------------------------------------------------------------------
@@ -234,17 +229,31 @@ def a_hidden_page_draws_no_frames_and_goes_on_when_shown(session):
 
 @case(timeout=180, label=LABEL)
 def a_seeded_show_hidden_midway_ends_on_the_frame_of_an_unbroken_run(session):
-    # Hidden and shown again, the show goes on where it was: the last of the seeded frames is the one an unbroken
-    # run draws (a page that restarted or skipped simulated time on coming back would end elsewhere).
+    # Hidden and shown again, the show goes on where it was: it draws nothing while hidden, and the last of the seeded
+    # frames is the one an unbroken run draws (a page that restarted, or drew or skipped frames, would end elsewhere).
+    # The page itself records what it saw: document.hidden, visibilityState and its frame count at each change. Seeded
+    # frames step by exactly 1/60 s and never read the clock; the live clock's rule for a hidden span (no jump on
+    # coming back) is the frame step's, tested with a fake clock in the native suite.
     size, query = (256, 192), "seed=11&frames=300"
     unbroken = Picture.load(session.seeded_frame(11, 300, size, "unbroken"))
     session.open(query, *size)
+    session.js("window.visibilitySeen = [], document.addEventListener('visibilitychange', () => visibilitySeen.push("
+               "[document.hidden, document.visibilityState, lumiflarePage.framesDrawn()])), true")
     session.wait_frames(60)
     session.command("hide")
-    time.sleep(2)
-    at_hiding = session.frames()
-    session.command("show")
+    check(wait_until(lambda: session.js("visibilitySeen.length") >= 1, 10), "the page did not see itself hidden")
+    hidden, state, at_hiding = session.js("visibilitySeen[0]")
+    check(hidden is True and state == "hidden", f"on hiding the page saw hidden {hidden}, visibilityState {state}")
     check(at_hiding < 300, f"the page drew {at_hiding} frames before it hid: too fast for this case")
+    # While hidden the count stands still: a frame drawn within 2 s fails the case.
+    drawn = wait_until(lambda: session.frames() != at_hiding, 2)
+    check(not drawn, f"the hidden page went on drawing: {session.frames()} frames, {at_hiding} when it hid")
+    session.command("show")
+    check(wait_until(lambda: session.js("visibilitySeen.length") >= 2, 10), "the page did not see itself shown")
+    seen = session.js("visibilitySeen")
+    session.note(f"visibility changes as the page saw them (hidden, state, frames drawn): {seen}")
+    check(seen == [[True, "hidden", at_hiding], [False, "visible", at_hiding]],
+          f"hidden after {at_hiding} frames, the page saw (hidden, state, frames drawn) {seen}")
     session.command("wait_title", text=frames_title(300), timeout=120)
     broken = session.screenshot("hidden-midway")
     differing = unbroken.differing_fraction(broken, 0)

@@ -17,7 +17,10 @@
                                    static host would, the page draws its seeded frames in Chromium.
   lumiflare-<version>-setup.exe    the Windows installer under Wine: windows_installer_checks.py.
 
-The modules named in CHECK_MODULES add their TestCase classes (linux_listing_checks.py: the saver lists).
+This file and the check modules named in CHECK_MODULES beside it (linux_listing_checks.py: the saver lists;
+windows_installer_checks.py: the installer) join the suite one way: unittest's loadTestsFromModule takes each one's
+TestCase classes, or those its load_tests function names (where some are bases, not checks). The modules import this
+file's helpers and its options as check_packages.
 Installing needs root (or sudo without a password); without either those cases are skipped with a message. They
 install and purge the .deb with apt and, as root, add the system user lumiflare-packages for XScreenSaver; the user
 goes again at the end. A lumiflare that dpkg knew before the run is never replaced or removed: those cases skip.
@@ -48,8 +51,7 @@ import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from harness import Picture, start_xvfb, wait_until  # noqa: E402
-from windows_installer_checks import windows_installer_cases  # noqa: E402
+from display import Picture, RootScreen, start_xvfb, wait_until  # noqa: E402
 
 PACKAGE = "lumiflare"
 HACK = "/usr/libexec/xscreensaver/lumiflare"
@@ -64,8 +66,8 @@ DEB_FILES = {
     "/usr/bin/lumiflare-xscreensaver": "-rwxr-xr-x",
     "/usr/share/man/man1/lumiflare-xscreensaver.1.gz": "-rw-r--r--",
 }
-# Modules of further checks beside this file; every unittest.TestCase class defined in them joins the suite.
-CHECK_MODULES = ("linux_listing_checks",)
+# Modules of further checks beside this file, joining the suite as this file does (see the head of the file).
+CHECK_MODULES = ("windows_installer_checks", "linux_listing_checks")
 ZIP_FILES = {"lumiflare.scr", "README.txt", "LICENSE.txt"}
 WEB_ZIP_FILES = {"index.html", "page_manners.js", "lumiflare.js", "manifest.webmanifest", "icon-192.png",
                  "icon-512.png", "service_worker.js", "LICENSE.txt"}
@@ -473,17 +475,15 @@ class InstalledPackage(unittest.TestCase):
         """Shots of the whole screen: the lit water in every one, sparks in the sky in some (within 15 s)."""
         sparks = 0.0
         deadline = time.monotonic() + 15
-        shots = 0
-        while time.monotonic() < deadline and (shots < 3 or sparks <= 0.0005):
-            shots += 1
-            shot = os.path.join(options.artefacts, f"xscreensaver-{shots:02d}.png")
-            run("import", "-window", "root", shot, env=env, timeout=30)
-            picture = Picture.load(shot)
+        screen = RootScreen(env, os.path.join(options.artefacts, "xscreensaver"))
+        while time.monotonic() < deadline and (screen.screenshots < 3 or sparks <= 0.0005):
+            picture = screen.screenshot("screen")
             water = picture.crop_relative(0.0, 0.75, 1.0, 1.0)
             if water.mean() > 25 and water.distinct_colours() > 50:
                 sparks = max(sparks, picture.crop_relative(0.0, 0.0, 1.0, 0.5).bright_fraction(150))
             time.sleep(0.5)
-        note(f"xscreensaver: largest share of bright pixels in the sky band {sparks:.4f} in {shots} shots")
+        note(f"xscreensaver: largest share of bright pixels in the sky band {sparks:.4f} in {screen.screenshots} "
+             "shots")
         self.assertGreater(sparks, 0.0005, "the screen did not show the scene (lit water, sparks in the sky)")
 
     def test_5_removal_leaves_none_of_its_files(self):
@@ -620,6 +620,15 @@ class WebArchive(unittest.TestCase):
         self.assertTrue(water.mean() > 25 and water.distinct_colours() > 50, "the unpacked page shows no lit water")
 
 
+def each_test(suite):
+    """The cases of a suite of suites, in order."""
+    for test in suite:
+        if isinstance(test, unittest.TestSuite):
+            yield from each_test(test)
+        else:
+            yield test
+
+
 class CountingResult(unittest.TextTestResult):
     def addSuccess(self, test):
         super().addSuccess(test)
@@ -640,21 +649,16 @@ def main():
     shutil.rmtree(options.artefacts, ignore_errors=True)
     # The check modules import this file's helpers as check_packages; run as a script, it is __main__.
     sys.modules.setdefault("check_packages", sys.modules[__name__])
-    cases = [ReleaseNotes, DebianPackage, InstalledPackage, WindowsArchive, WebArchive, *windows_installer_cases(options)]
-    for name in CHECK_MODULES:
-        module = importlib.import_module(name)
-        cases += [value for value in vars(module).values() if isinstance(value, type)
-                  and issubclass(value, unittest.TestCase) and value.__module__ == name]
-    suite = unittest.TestSuite()
     loader = unittest.TestLoader()
-    tests = [test for case in cases for test in loader.loadTestsFromTestCase(case)
+    modules = [sys.modules[__name__], *(importlib.import_module(name) for name in CHECK_MODULES)]
+    tests = [test for module in modules for test in each_test(loader.loadTestsFromModule(module))
              if not options.only or any(name in test.id() for name in options.only)]
     unmatched = [name for name in options.only or () if not any(name in test.id() for test in tests)]
     if unmatched:
         parser.error(f"no case matches: {', '.join(unmatched)}")
-    suite.addTests(tests)
     try:
-        result = unittest.TextTestRunner(resultclass=CountingResult, verbosity=2, stream=sys.stdout).run(suite)
+        result = unittest.TextTestRunner(resultclass=CountingResult, verbosity=2, stream=sys.stdout).run(
+            unittest.TestSuite(tests))
     finally:
         for user in options.created_users:
             run("userdel", user, check=False)

@@ -16,7 +16,8 @@
                           Lumiflare theme in single mode, shows the scene when activated and ends the hack when
                           deactivated
 
-Imported by check_packages.py, whose helpers it uses (the install lock, the check's user, the artefacts folder).
+One of check_packages.py's check modules, whose helpers it uses (the install lock, the check's user, the artefacts
+folder).
 """
 import contextlib
 import difflib
@@ -31,8 +32,7 @@ import tempfile
 import unittest
 
 import check_packages as packages
-from display import check_display, wait_until
-from harness import Picture, start_xvfb
+from display import RootScreen, check_display, start_xvfb, wait_until
 
 HACK = packages.HACK
 COMMAND = "/usr/bin/lumiflare-xscreensaver"
@@ -90,23 +90,12 @@ def quiet(text):
     return with_settings(text, fade="False", unfade="False")
 
 
-class Screen:
-    """What tests/e2e/display.py's picture checks need of a session: shots of the whole screen of one display."""
+class Screen(RootScreen):
+    """The whole screen of the display, its shots in the artefacts' folder `label`."""
 
     def __init__(self, display, label):
-        self.env = {"DISPLAY": display, "PATH": "/usr/bin:/bin"}
-        self.folder = os.path.join(packages.options.artefacts, label)
-        os.makedirs(self.folder, exist_ok=True)
-        self.shots = 0
-
-    def screenshot(self, label):
-        self.shots += 1
-        path = os.path.join(self.folder, f"{self.shots:02d}-{label}.png")
-        packages.run("import", "-window", "root", path, env=self.env, timeout=30)
-        return Picture.load(path)
-
-    def note(self, text):
-        packages.note(text)
+        env = {"DISPLAY": display, "PATH": "/usr/bin:/bin"}
+        super().__init__(env, os.path.join(packages.options.artefacts, label))
 
 
 def shown_and_ended(case, user, activate, deactivate, started, label, observe=None):

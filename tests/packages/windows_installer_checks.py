@@ -23,7 +23,7 @@
 Pages, message boxes and the saver are awaited by what they show (the page's words, read with tesseract; the
 saver's window), never for a fixed time.
 
-Registered in check_packages.py by windows_installer_cases(options).
+One of check_packages.py's check modules: its load_tests names the classes that join the suite.
 """
 import os
 import re
@@ -34,11 +34,12 @@ import sys
 import unittest
 import zipfile
 
+import check_packages as packages
 from wine_prefix import WinePrefix, decode_reg_data
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from display import Picture, check_display, wait_until  # noqa: E402
+from display import RootScreen, capture_window, check_display, wait_until  # noqa: E402
 
 SCRIPT = os.path.join(ROOT, "packaging", "windows", "lumiflare.nsi")
 ICON = os.path.join(ROOT, "resources", "lumiflare.ico")
@@ -60,15 +61,14 @@ SAVER_WINDOW = "Lumiflare Screensaver (Demo Version)"
 # and its first process exits at once with 0. The command line must reach it as written (command_line_runner).
 UNINSTALL_IN_PLACE = rf'"{INSTALL_DIR}\uninstall.exe" /S _?={INSTALL_DIR}'
 
-options = None
+options = packages.options  # check_packages.py's command line: packages, windows_build, artefacts
 
 
-def windows_installer_cases(shared_options):
-    """The classes of these checks; shared_options: check_packages.py's (packages, windows_build, artefacts)."""
-    global options
-    options = shared_options
-    return (InstallerFile, SilentInstall32, SilentInstall64, CurrentSaverSetting, UpgradeAndDowngrade, RefusedRuns,
-            HostileUse32, HostileUse64)
+def load_tests(loader, tests, pattern):
+    """The classes of these checks (PrefixCase and InstalledFilesCase are their bases), in this order."""
+    classes = (InstallerFile, SilentInstall32, SilentInstall64, CurrentSaverSetting, UpgradeAndDowngrade, RefusedRuns,
+               HostileUse32, HostileUse64)
+    return unittest.TestSuite(loader.loadTestsFromTestCase(checks) for checks in classes)
 
 
 def project_version():
@@ -237,8 +237,9 @@ class PrefixCase(unittest.TestCase):
 
     def window_text(self, window, artefacts):
         shot = os.path.join(artefacts, f"window-{window}.png")
-        if subprocess.run(["import", "-window", window, shot], env=self.prefix.env, timeout=30,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        try:
+            capture_window(self.prefix.env, shot, window)
+        except subprocess.CalledProcessError:
             return ""  # the window went while it was read
         # Grey and three times the size: tesseract reads the dialog font reliably so.
         subprocess.run(["convert", shot, "-colorspace", "Gray", "-resize", "300%", shot], check=True, timeout=30)
@@ -391,7 +392,7 @@ class SilentInstall32(InstalledFilesCase):
         os.makedirs(artefacts, exist_ok=True)
         saver = self.prefix.start(SYSTEM32 + r"\lumiflare.scr", "/s", log=os.path.join(artefacts, "saver.log"))
         try:
-            check_display(Screen(self.prefix.env, artefacts), (0, 0, 1024, 768), "installed saver /s")
+            check_display(RootScreen(self.prefix.env, artefacts), (0, 0, 1024, 768), "installed saver /s")
             self.assertIsNone(saver.poll(), "the saver ended by itself")
         finally:
             saver.kill()
@@ -419,20 +420,6 @@ class SilentInstall64(InstalledFilesCase):
         self.assertEqual(self.prefix.value(DESKTOP_KEY, "SCRNSAVE.EXE"), SYSWOW64 + r"\lumiflare.scr")
         self.assertIsNone(self.prefix.value(r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumiflare",
                                             "DisplayName"), "an entry in the 64-bit view")
-
-
-class Screen:
-    """The prefix's display as display.check_display takes it: screenshots of the whole screen."""
-
-    def __init__(self, env, artefacts):
-        self.env, self.artefacts, self.count = env, artefacts, 0
-
-    def screenshot(self, label):
-        self.count += 1
-        path = os.path.join(self.artefacts, f"{self.count:02d}-{label.replace(' ', '-').replace('/', '')}.png")
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return Picture.load(path)
 
 
 class CurrentSaverSetting(PrefixCase):
