@@ -102,7 +102,8 @@ def check_first_statistics_line(session, path, size):
 @case(timeout=120, label=LABEL, screens=(STATS_SIZE,))
 def the_first_statistics_line_names_the_window_size(session):
     # The first frame: the rockets still low, nothing behind the lines.
-    check_first_statistics_line(session, seeded_frame(session, "statistics.png", frames=1, options=("--fps",)), STATS_SIZE)
+    frame = seeded_frame(session, "statistics.png", frames=1, options=("--fps",))
+    check_first_statistics_line(session, frame, STATS_SIZE)
 
 
 if __name__ == "__main__":

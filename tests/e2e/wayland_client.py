@@ -21,9 +21,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import Picture, Skip, case, check, check_display, display_picture, expect_end_within, register_case, run_cases, wait_until  # noqa: E402,E501
-from linux_agreement_cases import FRAMES, SEED, cells, check_agreement, compare  # noqa: E402
+from agreement_measure import cells, check_agreement, compare  # noqa: E402
 from linux_reference import BOUNDS as SAME_RENDERER_BOUNDS, PIXEL_LEVELS, STATS_SIZE  # noqa: E402
 from linux_reference import check_first_statistics_line, largest_differences  # noqa: E402
+from seeded_frame import FRAMES, SEED, seeded_frame  # noqa: E402
 from wayland_session import LABEL, WaylandSession  # noqa: E402
 
 TOLERATED_MOVES = 5  # the mouse rule's (src/core/mouse_rule.h): the sixth counted move ends the saver
@@ -51,7 +52,7 @@ def the_window_shows_the_scene(session):
 @case(timeout=150, label=LABEL, screens=((512, 384),))
 def the_seeded_frame_agrees_with_the_x11_hack(session):
     wayland_frame = os.path.join(session.home, "wayland_frame.png")
-    client = session.start_client("--seed", SEED, "--frames", FRAMES, "--screenshot", wayland_frame)
+    client = session.start_client("--seed", str(SEED), "--frames", str(FRAMES), "--screenshot", wayland_frame)
     code = session.wait_exit(client, 120)
     check(code == 0, f"lumiflare --frames {FRAMES} --screenshot on Wayland: exit code {code}, expected 0")
     kept = os.path.join(session.artefacts, "wayland_frame.png")
@@ -59,11 +60,10 @@ def the_seeded_frame_agrees_with_the_x11_hack(session):
     picture = Picture.load(kept)
     check((picture.width, picture.height) == session.size,
           f"the Wayland frame is {picture.width} x {picture.height}, not the output's {session.size}")
-    x11_frame = os.path.join(session.artefacts, "x11_frame.png")
-    hack = session.start_hack("--root", "--seed", SEED, "--frames", FRAMES, "--screenshot", x11_frame,
-                              env=dict(session.env, WAYLAND_DISPLAY=""))
-    code = session.wait_exit(hack, 120)
-    check(code == 0, f"lumiflare --root --frames {FRAMES} --screenshot on X11: exit code {code}, expected 0")
+    # The same program on the session's X display (the Wayland one hidden from it), as the X11 hack.
+    x11_frame = seeded_frame(session, "x11_frame.png", size=session.size, seconds=120, start=lambda *arguments, label:
+                             session.start_hack("--root", *arguments, env=dict(session.env, WAYLAND_DISPLAY=""),
+                                                label=label))
     figures = compare(cells(x11_frame), cells(kept), SAME_RENDERER_BOUNDS.cell_tolerance)
     session.note(f"the Wayland frame against the X11 frame: {figures}")
     check_agreement(figures, SAME_RENDERER_BOUNDS, "the X11 hack's frame", "the Wayland frame")
@@ -109,7 +109,7 @@ def the_first_statistics_line_names_the_windows_size(session):
     # sway's first configure leaves the size to the window (its own 600 x 400 for the first frame), the next one
     # tiles it over the output: a few frames later the rockets are still low, nothing behind the lines.
     frame = os.path.join(session.home, "statistics.png")
-    client = session.start_client("--fps", "--seed", SEED, "--frames", "10", "--screenshot", frame)
+    client = session.start_client("--fps", "--seed", str(SEED), "--frames", "10", "--screenshot", frame)
     code = session.wait_exit(client, 60)
     check(code == 0, f"lumiflare --fps --frames 10 --screenshot: exit code {code}, expected 0")
     check_first_statistics_line(session, shutil.copy(frame, os.path.join(session.artefacts, "statistics.png")),
@@ -292,7 +292,7 @@ def weston(session):
 def weston_frame(session, env, name, *options):
     """The client's last --frames frame on weston, as a Picture."""
     frame = os.path.join(session.home, name)
-    client = session.as_user(session.program, "--seed", SEED, "--frames", "60", "--screenshot", frame, *options,
+    client = session.as_user(session.program, "--seed", str(SEED), "--frames", "60", "--screenshot", frame, *options,
                              env=env, label=f"client-{name}")
     code = session.wait_exit(client, 120)
     check(code == 0, f"lumiflare {' '.join(options)} --frames 60 --screenshot on weston: exit code {code}")

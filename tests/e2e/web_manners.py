@@ -11,7 +11,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import (CaseFailure, Picture, Skip, case, check, check_display, display_picture,  # noqa: E402
                      run_cases, wait_until)
-from linux_agreement_cases import agrees, cells, compare  # noqa: E402
+from agreement_measure import agrees, cells, compare  # noqa: E402
 from web_page import LABEL, WebSession, frames_title, whole  # noqa: E402
 
 MAX_BUFFER_PIXELS = 3840 * 2160  # the page's cap (src/web/drawing_buffer_size.h)
