@@ -1,8 +1,8 @@
 // Screenshots as PNG files: what is written reads back the same; a path that cannot be written is reported, found
 // before any frame is drawn, and never removed or left half written.
 #include "linux/png_file.h"
+#include "support/scratch_folder.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <algorithm>
 #include <vector>
 
@@ -51,32 +50,8 @@ TEST(PngFile, ReportsAPathThatCannotBeWritten) {
 // A folder of its own for each test, with the names in it listed (temporary files must not stay).
 class PngFolder : public testing::Test {
  protected:
-  void SetUp() override {
-    folder = testing::TempDir() + "lumiflare_png_XXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    folder += "/";
-  }
-  void TearDown() override {
-    for (const std::string& name : Names()) std::remove((folder + name).c_str());
-    rmdir(folder.c_str());
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    if (DIR* listing = opendir(folder.c_str())) {
-      while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      closedir(listing);
-    }
-    return names;
-  }
-  static std::string Contents(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-  }
+  std::vector<std::string> Names() const { return scratch.Names(); }
+  static std::string Contents(const std::string& path) { return ScratchFolder::Contents(path); }
   // A picture that compresses badly (a few kilobytes as PNG).
   static std::vector<std::uint8_t> Noise(std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> rgb(width * height * 3);
@@ -87,7 +62,8 @@ class PngFolder : public testing::Test {
     }
     return rgb;
   }
-  std::string folder;
+  ScratchFolder scratch{"lumiflare_png"};
+  std::string folder = scratch.Path() + "/";
 };
 
 TEST_F(PngFolder, AFailedWriteKeepsTheFileItReplacesAndLeavesNoTemporaryFile) {

@@ -2,18 +2,16 @@
 // read-only or too large; links followed; backups that never replace a file; a replacement that keeps the mode and
 // never overwrites a change made by another program since the file was read.
 #include "listing/settings_file_posix.h"
+#include "support/scratch_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,8 +29,6 @@ class SettingsFolder : public testing::Test {
  protected:
   void SetUp() override {
     asRoot = geteuid() == 0;
-    folder = testing::TempDir() + "lumiflare_settings_XXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     if (asRoot) {
       const passwd* nobody = getpwnam("nobody");
       user = nobody != nullptr ? nobody->pw_uid : 65534;
@@ -52,24 +48,6 @@ class SettingsFolder : public testing::Test {
       setresgid(0, 0, 0);
     }
     setenv("HOME", savedHome.c_str(), 1);
-    RemoveAll(folder);
-  }
-  static void RemoveAll(const std::string& at) {
-    if (DIR* listing = opendir(at.c_str())) {
-      while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string inside = at + "/" + name;
-        struct stat status {};
-        if (lstat(inside.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-          RemoveAll(inside);
-        } else {
-          unlink(inside.c_str());
-        }
-      }
-      closedir(listing);
-    }
-    rmdir(at.c_str());
   }
   // Runs a step as root (a file of another user); false where the tests do not run as root.
   template <typename Step>
@@ -80,24 +58,8 @@ class SettingsFolder : public testing::Test {
     EXPECT_EQ(setresuid(user, user, 0), 0);
     return true;
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    if (DIR* listing = opendir(folder.c_str())) {
-      while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      closedir(listing);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static std::string Contents(const std::string& at) {
-    std::ifstream stream(at, std::ios::binary);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-  }
+  std::vector<std::string> Names() const { return scratch.Names(); }
+  static std::string Contents(const std::string& at) { return ScratchFolder::Contents(at); }
   SettingsFile Open() {
     SettingsFile file;
     std::string error;
@@ -108,7 +70,9 @@ class SettingsFolder : public testing::Test {
   bool asRoot = false;
   uid_t user = 0;
   gid_t group = 0;
-  std::string folder, path, savedHome;
+  ScratchFolder scratch{"lumiflare_settings"};  // removed after TearDown, as root again where the tests run as root
+  std::string folder = scratch.Path();
+  std::string path, savedHome;
 };
 
 TEST_F(SettingsFolder, ReplacesTheFileKeepingItsModeAndLeavesNoOtherFile) {

@@ -1,17 +1,15 @@
 // posix_files: a file written whole or not at all, under each caller's rules (replace, keep an existing file, a
 // special file in place, a version that must not have changed).
 #include "posix_files/atomic_file_posix.h"
+#include "support/scratch_folder.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,34 +18,8 @@ namespace {
 // A folder of its own for each test, with the names in it listed (temporary files must not stay).
 class AtomicFile : public testing::Test {
  protected:
-  void SetUp() override {
-    folder = testing::TempDir() + "lumiflare_atomic_XXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    folder += "/";
-    path = folder + "file";
-  }
-  void TearDown() override {
-    for (const std::string& name : Names()) std::remove((folder + name).c_str());
-    rmdir(folder.c_str());
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    if (DIR* listing = opendir(folder.c_str())) {
-      while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      closedir(listing);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static std::string Contents(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-  }
+  std::vector<std::string> Names() const { return scratch.Names(); }
+  static std::string Contents(const std::string& path) { return ScratchFolder::Contents(path); }
   static void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   static FileStamp Stamp(const std::string& path) {
     struct stat status {};
@@ -59,7 +31,9 @@ class AtomicFile : public testing::Test {
     EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
   }
-  std::string folder, path;
+  ScratchFolder scratch{"lumiflare_atomic"};
+  std::string folder = scratch.Path() + "/";
+  std::string path = folder + "file";
 };
 
 TEST_F(AtomicFile, ReplacesTheFileWithANewOneOfTheModeGiven) {
