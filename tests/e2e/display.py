@@ -113,6 +113,18 @@ def die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
+def end_processes(processes):
+    """Kills every process of the list that still runs, then waits up to 10 s for each to be gone."""
+    for process in processes:
+        if process.poll() is None:
+            process.kill()
+    for process in processes:
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+
+
 def stop_server(server):
     """Asks an X server to end (it then removes its lock file and socket), and kills it if it does not within 5 s."""
     server.terminate()
@@ -277,14 +289,7 @@ class DisplaySession(RootScreen):
 
     def close(self, passed):
         """Ends every process the case started, then the display."""
-        for process in self.processes:
-            if process.poll() is None:
-                process.kill()
-        for process in self.processes:
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                pass
+        end_processes(self.processes)
         stop_server(self.xvfb)
 
 

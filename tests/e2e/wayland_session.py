@@ -34,7 +34,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from display import Picture, Skip, check, wait_until  # noqa: E402
+from display import Picture, Skip, check, end_processes, wait_until  # noqa: E402
 from linux_session import LinuxSession, processes_running, unprivileged_user  # noqa: E402
 
 LABEL = "wayland-e2e"  # the ctest label of these cases (scripts/test runs them as a suite of their own)
@@ -140,14 +140,7 @@ class HeadlessSway:
         check(ready, "sway's outputs did not show within 20 s")
 
     def stop(self):
-        for process in self.processes:
-            if process.poll() is None:
-                process.kill()
-        for process in self.processes:
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                pass
+        end_processes(self.processes)
         shutil.rmtree(self.home, ignore_errors=True)
 
     def _sockets(self):
