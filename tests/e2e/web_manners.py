@@ -2,7 +2,8 @@
 """The web page as a screen saver, in the web suite's browsers (web_page.py's WebSession): opened from the file
 system and with its program missing or broken, the drawing buffer the browser gives, the addresses people share,
 the keys and the panel, the pointer, the wake lock, the pause and reduced motion, the statistics line, offline and
-installable, and the page in Firefox ESR on the case's Xvfb (over WebDriver BiDi), agreeing with Chromium's frame."""
+installable, and the page in Firefox ESR (over WebDriver BiDi) and in WebKitGTK's MiniBrowser (over WebDriver,
+webkit_browser.py) on the case's Xvfb, each agreeing with Chromium's frame and running opened from the file system."""
 import os
 import re
 import shutil
@@ -13,6 +14,7 @@ from display import (CaseFailure, Picture, Skip, case, check, check_display, dis
                      run_cases, wait_until)
 from agreement_measure import agrees, cells, compare  # noqa: E402
 from web_page import LABEL, WebSession, frames_title, whole  # noqa: E402
+from webkit_browser import WebKitBrowser, page_url  # noqa: E402
 
 MAX_BUFFER_PIXELS = 3840 * 2160  # the page's cap (src/web/drawing_buffer_size.h)
 FIREFOX = os.environ.get("LUMIFLARE_FIREFOX", "/usr/bin/firefox-esr")
@@ -356,6 +358,49 @@ def firefox_draws_the_seeded_frame_of_chromium_and_follows_a_resize(session):
 def firefox_runs_the_page_from_the_file_system(session):
     session.open(file=True, **in_firefox())
     shows_the_show(session, "firefox-file")
+
+
+# WebKit ------------------------------------------------------------------------------------------------------------
+def in_webkit(session):
+    """MiniBrowser on the case's Xvfb (the case skips where WebKit is not installed), closed with the case."""
+    browser = WebKitBrowser(session.env, session.artefacts)
+    session.processes.append(browser.driver)
+    return browser
+
+
+@case(timeout=180, label=LABEL)
+def webkit_runs_the_page_from_the_file_system(session):
+    # WebKit, like Chromium, refuses a page's fetch of a file beside it under file://: the program is one script.
+    browser = in_webkit(session)
+    try:
+        browser.open(page_url(page_copy(session, "unpacked")), 800, 600)
+        check(browser.js("navigator.userAgent").find("AppleWebKit") >= 0, "the browser is not WebKit")
+        check(browser.js("location.protocol") == "file:", "the page is not the file's")
+        drawn = wait_until(lambda: browser.js("window.lumiflarePage ? lumiflarePage.framesDrawn() : 0") > 5, 60)
+        check(drawn, "WebKit's page drew no more than 5 frames within 60 s")
+        message = browser.js("document.getElementById('message').hidden ? null : "
+                             "document.getElementById('message-text').textContent")
+        check(message is None, f"WebKit's page shows a message: {message}")
+        check_display(browser, (0, 0, 800, 600), "file")
+    finally:
+        browser.close()
+
+
+@case(timeout=300, label=LABEL)
+def webkit_draws_the_seeded_frame_of_chromium(session):
+    chromium = session.seeded_frame(SEED, FRAMES, SIZE, "chromium")
+    browser = in_webkit(session)
+    try:
+        browser.open(page_url(session.page_dir, f"seed={SEED}&frames={FRAMES}"), *SIZE)
+        browser.wait_title(frames_title(FRAMES), 120)
+        webkit = browser.screenshot("seeded")
+        check((webkit.width, webkit.height) == SIZE, f"WebKit's canvas is {webkit.width} x {webkit.height}, not {SIZE}")
+        figures = compare(cells(chromium), cells(webkit.path))
+        figures["pixels_differing"] = webkit.differing_fraction(Picture.load(chromium), 24)
+        session.note(f"WebKit against Chromium: {figures}")
+        check(agrees(figures), f"WebKit's seeded frame shows another scene than Chromium's: {figures}")
+    finally:
+        browser.close()
 
 
 if __name__ == "__main__":
