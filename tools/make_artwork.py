@@ -8,10 +8,13 @@ aspect ratio around its middle, box-filtered to 414 x 214 and reduced to 256 col
 With --draw it is instead drawn here from a fixed seed (fireworks over a night sea), for a tree without a frame.
 
 The web page's icons (icon-192.png and icon-512.png, the sizes browsers ask an installable page for) are the same
-firework drawn at those sizes; the web build writes them with --web-icons.
+firework drawn at those sizes; the web build writes them with --web-icons. The Linux package's application icon
+(hicolor's 256 x 256, for the window's desktop entry and the compositors that show a window's icon by its app id)
+is the same again, written with --icon 256 FILE.
 
 Usage: tools/make_artwork.py [--from FRAME.png|FRAME.ppm | --draw] [--out-dir resources]
        tools/make_artwork.py --web-icons DIR
+       tools/make_artwork.py --icon SIZE FILE
 """
 import argparse
 import math
@@ -353,11 +356,15 @@ def write_icon(path):
         stream.write(directory + b"".join(data for _, data in images))
 
 
+def write_icon_png(size, path):
+    with open(path, "wb") as stream:
+        stream.write(icon_png_entry(draw_icon(size), up_filter=True))
+
+
 def write_web_icons(folder):
     os.makedirs(folder, exist_ok=True)
     for size in WEB_ICON_SIZES:
-        with open(os.path.join(folder, f"icon-{size}.png"), "wb") as stream:
-            stream.write(icon_png_entry(draw_icon(size), up_filter=True))
+        write_icon_png(size, os.path.join(folder, f"icon-{size}.png"))
 
 
 def main():
@@ -367,7 +374,14 @@ def main():
     parser.add_argument("--draw", action="store_true", help="draw the picture instead of reducing a frame")
     parser.add_argument("--out-dir", default=os.path.join(os.path.dirname(__file__), "..", "resources"))
     parser.add_argument("--web-icons", metavar="DIR", help="write only the web page's icons, into DIR")
+    parser.add_argument("--icon", nargs=2, metavar=("SIZE", "FILE"), help="write only the icon at SIZE pixels, as PNG")
     arguments = parser.parse_args()
+    if arguments.icon:
+        size = int(arguments.icon[0])
+        if not 16 <= size <= 1024:
+            parser.error(f"--icon: a size of 16 to 1024 pixels, not {size}")
+        write_icon_png(size, arguments.icon[1])
+        return
     if arguments.web_icons:
         write_web_icons(arguments.web_icons)
         return

@@ -7,6 +7,7 @@ set(LUMIFLARE_HACK_SETTINGS ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.xml)
 set(LUMIFLARE_MAN_PAGE ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.6)
 set(LUMIFLARE_LISTING_MAN_PAGE ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare-xscreensaver.1)
 set(LUMIFLARE_DESKTOP_ENTRY ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare.desktop)
+set(LUMIFLARE_WINDOW_ENTRY ${CMAKE_SOURCE_DIR}/resources/linux/lumiflare-window.desktop)
 if(TARGET lumiflare AND NOT (EXISTS ${LUMIFLARE_HACK_SETTINGS} AND EXISTS ${LUMIFLARE_MAN_PAGE}))
   message(WARNING "packaging: no Debian package: resources/linux/ lacks lumiflare.xml or lumiflare.6")
 elseif(TARGET lumiflare)
@@ -39,7 +40,14 @@ elseif(TARGET lumiflare)
                        DEPENDS ${source} VERBATIM)
     list(APPEND LUMIFLARE_COMPRESSED_FILES ${compressed})
   endforeach()
-  add_custom_target(lumiflare_package_files ALL DEPENDS ${LUMIFLARE_COMPRESSED_FILES})
+  # The application icon, the saver's firework at hicolor's 256 x 256 (tools/make_artwork.py).
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(LUMIFLARE_APP_ICON ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare.png)
+  add_custom_command(OUTPUT ${LUMIFLARE_APP_ICON}
+                     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_artwork.py --icon 256
+                             ${LUMIFLARE_APP_ICON}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_artwork.py COMMENT "The application icon" VERBATIM)
+  add_custom_target(lumiflare_package_files ALL DEPENDS ${LUMIFLARE_COMPRESSED_FILES} ${LUMIFLARE_APP_ICON})
   # scripts/package builds the hack and the package's files; the command is one of them.
   add_dependencies(lumiflare_package_files lumiflare-xscreensaver)
 
@@ -64,6 +72,26 @@ elseif(TARGET lumiflare)
     COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  # `lumiflare` on the PATH, for a shell, swayidle and the window's desktop entry: a relative link to the hack, so
+  # that XScreenSaver's folder keeps the one program.
+  file(RELATIVE_PATH LUMIFLARE_HACK_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${LUMIFLARE_HACK_DIR}/lumiflare)
+  install(CODE "
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    file(CREATE_LINK \"${LUMIFLARE_HACK_FROM_BIN}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lumiflare\"
+         SYMBOLIC)"
+    COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  # The window's desktop entry (the menus' "Lumiflare"), named after the Wayland app id (and naming the X11 class), so
+  # that a desktop shows the window with its icon; written at install time with the program's path, as the saver's.
+  install(CODE "
+    file(READ \"${LUMIFLARE_WINDOW_ENTRY}\" entry)
+    string(REPLACE \"@LUMIFLARE_PROGRAM_PATH@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lumiflare\" entry
+           \"\${entry}\")
+    file(WRITE \"${LUMIFLARE_PACKAGE_FILES_DIR}/window/lumiflare.desktop\" \"\${entry}\")"
+    COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/window/lumiflare.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+          COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  install(FILES ${LUMIFLARE_APP_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
+          COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   install(TARGETS lumiflare-xscreensaver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare-xscreensaver.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """The release packages as a user gets them, from build/packages/ (scripts/package makes them):
 
-  lumiflare_<version>_<arch>.deb   lintian finds no error; it holds exactly the hack, its settings file, the
-                                   compressed manual pages, the desktop entry, lumiflare-xscreensaver, the
-                                   copyright file and the changelog; its dependencies are
-                                   those of the libraries the hack links; installed, the hack draws the scene on a
-                                   private Xvfb, and XScreenSaver runs it from the README's programs entry;
-                                   removed, it leaves none of its files behind. `cmake --install` of the native
-                                   build puts the same files under its prefix.
+  lumiflare_<version>_<arch>.deb   lintian finds no error; it holds exactly the hack, its link on the PATH, its
+                                   settings file, the compressed manual pages, the saver's and the window's desktop
+                                   entries, the icon, lumiflare-xscreensaver, the copyright file and the changelog;
+                                   its dependencies are those of the libraries the hack links; installed, the hack
+                                   runs by its name and draws the scene on a private Xvfb, and XScreenSaver runs it
+                                   from the README's programs entry; removed, it leaves none of its files behind.
+                                   `cmake --install` of the native build puts the same files under its prefix.
   lumiflare-<version>-windows.zip  exactly lumiflare.scr, README.txt and LICENSE.txt; the saver's version resource,
                                    read under Wine the way the file's properties read it, names the product and the
                                    version.
@@ -55,6 +55,8 @@ from display import Picture, RootScreen, start_xvfb, wait_until  # noqa: E402
 
 PACKAGE = "lumiflare"
 HACK = "/usr/libexec/xscreensaver/lumiflare"
+PROGRAM_LINK = "/usr/bin/lumiflare"  # the hack on the PATH (a relative link), for a shell, swayidle and the menus
+WINDOW_ENTRY = "/usr/share/applications/lumiflare.desktop"  # the menus' entry of the window
 # Every file of the .deb with its mode; the directories are exactly their parents.
 DEB_FILES = {
     HACK: "-rwxr-xr-x",
@@ -64,6 +66,9 @@ DEB_FILES = {
     "/usr/share/doc/lumiflare/changelog.gz": "-rw-r--r--",
     "/usr/share/applications/screensavers/lumiflare.desktop": "-rw-r--r--",
     "/usr/bin/lumiflare-xscreensaver": "-rwxr-xr-x",
+    PROGRAM_LINK: "lrwxrwxrwx",
+    WINDOW_ENTRY: "-rw-r--r--",
+    "/usr/share/icons/hicolor/256x256/apps/lumiflare.png": "-rw-r--r--",
     "/usr/share/man/man1/lumiflare-xscreensaver.1.gz": "-rw-r--r--",
 }
 # Modules of further checks beside this file, joining the suite as this file does (see the head of the file).
@@ -180,10 +185,16 @@ class DebianPackage(unittest.TestCase):
                 installed.update(os.path.join(directory, name)[len(prefix):] for name in names)
             with open(os.path.join(prefix, "share", "applications", "screensavers", "lumiflare.desktop")) as stream:
                 entry = stream.read()
+            with open(WINDOW_ENTRY.replace("/usr/", prefix + "/", 1)) as stream:
+                window_entry = stream.read()
+            link = os.readlink(PROGRAM_LINK.replace("/usr/", prefix + "/", 1))
         self.assertEqual(installed, {path.replace("/usr/", "/", 1) for path in DEB_FILES})
-        # The desktop entry runs the hack where this prefix holds it.
+        # The desktop entries run the program where this prefix holds it; the link on the PATH is relative.
         hack = HACK.replace("/usr/", prefix + "/", 1)
         self.assertEqual(re.findall(r"^(?:TryExec|Exec)=(.*)$", entry, re.M), [hack, f"{hack} --root"])
+        program = PROGRAM_LINK.replace("/usr/", prefix + "/", 1)
+        self.assertEqual(re.findall(r"^(?:TryExec|Exec)=(.*)$", window_entry, re.M), [program, program])
+        self.assertEqual(link, "../libexec/xscreensaver/lumiflare")
 
     def test_control_names_the_version_and_the_hack_s_libraries(self):
         fields = run("dpkg-deb", "-f", self.path, "Package", "Version", "Depends").stdout
@@ -413,6 +424,21 @@ class InstalledPackage(unittest.TestCase):
     def test_2_installed_hack_prints_the_version(self):
         completed = run(HACK, "--version")
         self.assertEqual(completed.stdout.strip(), f"lumiflare {project_version()}")
+        # The same program by its name on the PATH, as a shell, swayidle and the window's desktop entry start it.
+        self.assertEqual(shutil.which("lumiflare", path="/usr/bin"), PROGRAM_LINK)
+        self.assertEqual(os.path.realpath(PROGRAM_LINK), HACK)
+        completed = run("lumiflare", "--version")
+        self.assertEqual(completed.stdout.strip(), f"lumiflare {project_version()}")
+
+    def test_2_window_entry_validates_and_names_the_program_and_its_icon(self):
+        completed = run("desktop-file-validate", WINDOW_ENTRY, check=False)
+        self.assertEqual((completed.returncode, completed.stdout + completed.stderr), (0, ""),
+                         "desktop-file-validate on the window's entry")
+        with open(WINDOW_ENTRY) as stream:
+            entry = stream.read()
+        self.assertEqual(re.findall(r"^(?:TryExec|Exec|Icon)=(.*)$", entry, re.M),
+                         [PROGRAM_LINK, PROGRAM_LINK, "lumiflare"])
+        self.assertTrue(os.path.isfile("/usr/share/icons/hicolor/256x256/apps/lumiflare.png"), "no icon named lumiflare")
 
     def test_3_installed_hack_draws_the_scene_on_a_private_display(self):
         server, display = start_xvfb(((1024, 768),), False)
