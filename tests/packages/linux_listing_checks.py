@@ -507,22 +507,24 @@ class XScreenSaverListing(InstalledForListing):
             self.assertEqual(read(os.path.join(home, ".xscreensaver")), one, "--remove did not give back the file")
 
     def test_random_mode_runs_only_the_enabled_hacks_with_ours_added(self):
-        # Every hack disabled but qix; with Lumiflare added, each activation runs one of the two.
+        # Every hack disabled but deco; with Lumiflare added, each activation runs one of the two. (deco, not qix:
+        # in random mode XScreenSaver passes over a hack that is not installed, and Debian's qix is in
+        # xscreensaver-data-extra, which this machine lacks; with one hack left it may find none to run.)
         lines = quiet(fixture_text()).split(b"\n")
         start = lines.index(next(line for line in lines if line.startswith(b"programs:")))
         for index in range(start + 1, len(lines)):
             if not lines[index].endswith(b"\\n\\"):
                 break
-            if b"\tqix --root" not in lines[index] and not lines[index].startswith(b"-"):
+            if b"\tdeco --root" not in lines[index] and not lines[index].startswith(b"-"):
                 lines[index] = b"-" + lines[index]
         random = with_settings(b"\n".join(lines), mode="random")
         enabled = [entry for entry in list_entries(random) if not entry.startswith("-")]
-        self.assertEqual(enabled, ["qix --root"])
+        self.assertEqual(enabled, ["deco --root"])
         with self.user_home(random) as (user, home), DaemonSession(self, user, home, "listing-random") as daemon:
             completed = self.listing(user, home)
             self.assertEqual(completed.returncode, 0, completed.stderr)
             shown = {daemon.shown("-activate") for _ in range(4)}
-            self.assertLessEqual(shown, {"qix --root", "lumiflare --root"}, "a disabled hack ran")
+            self.assertLessEqual(shown, {"deco --root", "lumiflare --root"}, "a disabled hack ran")
 
     def test_a_wrapped_entry_is_removed_whole(self):
         # xscreensaver-settings 6.06 wraps an entry longer than about 75 columns onto two lines.
