@@ -61,17 +61,21 @@ elseif(TARGET lumiflare)
           COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
           COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  # Installs the desktop entry `template` as lumiflare.desktop in `destination`, its @LUMIFLARE_PROGRAM_PATH@
+  # replaced by the program `program` (a path below the prefix) where this install puts it: the prefix is known only
+  # when installing (cmake --install --prefix, CPack's /usr), so the entry is written then, into `written`.
+  function(lumiflare_install_desktop_entry template program written destination)
+    install(CODE "
+      file(READ \"${template}\" entry)
+      string(REPLACE \"@LUMIFLARE_PROGRAM_PATH@\" \"\${CMAKE_INSTALL_PREFIX}/${program}\" entry \"\${entry}\")
+      file(WRITE \"${written}/lumiflare.desktop\" \"\${entry}\")"
+      COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+    install(FILES ${written}/lumiflare.desktop DESTINATION ${destination} COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  endfunction()
   # The savers that read desktop entries (MATE's) list those in applications/screensavers, as XScreenSaver's own
-  # packages and rss-glx install theirs. The entry names the hack where this install puts it: the prefix is known
-  # only when installing (cmake --install --prefix, CPack's /usr), so the entry is written then.
-  install(CODE "
-    file(READ \"${LUMIFLARE_DESKTOP_ENTRY}\" entry)
-    string(REPLACE \"@LUMIFLARE_HACK_PATH@\" \"\${CMAKE_INSTALL_PREFIX}/${LUMIFLARE_HACK_DIR}/lumiflare\" entry
-           \"\${entry}\")
-    file(WRITE \"${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare.desktop\" \"\${entry}\")"
-    COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
-  install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/lumiflare.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  # packages and rss-glx install theirs. The entry names the hack where this install puts it.
+  lumiflare_install_desktop_entry(${LUMIFLARE_DESKTOP_ENTRY} ${LUMIFLARE_HACK_DIR}/lumiflare
+                                 ${LUMIFLARE_PACKAGE_FILES_DIR} ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
   # `lumiflare` on the PATH, for a shell, swayidle and the window's desktop entry: a relative link to the hack, so
   # that XScreenSaver's folder keeps the one program.
   file(RELATIVE_PATH LUMIFLARE_HACK_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${LUMIFLARE_HACK_DIR}/lumiflare)
@@ -81,15 +85,9 @@ elseif(TARGET lumiflare)
          SYMBOLIC)"
     COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   # The window's desktop entry (the menus' "Lumiflare"), named after the Wayland app id (and naming the X11 class), so
-  # that a desktop shows the window with its icon; written at install time with the program's path, as the saver's.
-  install(CODE "
-    file(READ \"${LUMIFLARE_WINDOW_ENTRY}\" entry)
-    string(REPLACE \"@LUMIFLARE_PROGRAM_PATH@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lumiflare\" entry
-           \"\${entry}\")
-    file(WRITE \"${LUMIFLARE_PACKAGE_FILES_DIR}/window/lumiflare.desktop\" \"\${entry}\")"
-    COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
-  install(FILES ${LUMIFLARE_PACKAGE_FILES_DIR}/window/lumiflare.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
-          COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
+  # that a desktop shows the window with its icon.
+  lumiflare_install_desktop_entry(${LUMIFLARE_WINDOW_ENTRY} ${CMAKE_INSTALL_BINDIR}/lumiflare
+                                 ${LUMIFLARE_PACKAGE_FILES_DIR}/window ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${LUMIFLARE_APP_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
           COMPONENT ${LUMIFLARE_PACKAGE_COMPONENT})
   install(TARGETS lumiflare-xscreensaver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
