@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "linux/png_file.h"
 #include "linux/show_options.h"
 #include "linux/stop_signals.h"
 #include "linux/window_system_choice.h"
@@ -35,6 +36,11 @@ int main(int argc, char** argv) {
   if (!ChooseWindowSystem(options, {std::getenv("WAYLAND_DISPLAY"), std::getenv("XSCREENSAVER_WINDOW")}, &system,
                           &error)) {
     std::fprintf(stderr, "lumiflare: %s\n%s", error.c_str(), ShowUsage());
+    return 1;
+  }
+  // A screenshot that cannot be written is found now, on either window system, not after the last of many frames.
+  if (!options.screenshot.empty() && !CheckPngFileWritable(options.screenshot, &error)) {
+    std::fprintf(stderr, "lumiflare: cannot write the screenshot: %s\n", error.c_str());
     return 1;
   }
   return system == WindowSystem::Wayland ? RunWaylandShow(options) : RunShow(options);

@@ -300,11 +300,6 @@ int WaylandShow::Run() {
 
 int RunWaylandShow(const ShowOptions& options) {
   std::string error;
-  // A screenshot that cannot be written is found now, not after the last of many frames.
-  if (!options.screenshot.empty() && !CheckPngFileWritable(options.screenshot, &error)) {
-    std::fprintf(stderr, "lumiflare: cannot write the screenshot: %s\n", error.c_str());
-    return 1;
-  }
   WaylandConnection connection;
   if (!connection.Connect(&error)) {
     std::fprintf(stderr, "lumiflare: %s\n", error.c_str());

@@ -30,11 +30,6 @@ constexpr std::uint32_t kMapWaitMicroseconds = 2000000;    // --frames: at most 
 
 int RunShow(const ShowOptions& options) {
   std::string error;
-  // A screenshot that cannot be written is found now, not after the last of many frames.
-  if (!options.screenshot.empty() && !CheckPngFileWritable(options.screenshot, &error)) {
-    std::fprintf(stderr, "lumiflare: cannot write the screenshot: %s\n", error.c_str());
-    return 1;
-  }
   ShowWindow window;
   if (!window.Open(options, &error)) {
     std::fprintf(stderr, "lumiflare: %s\n", error.c_str());
