@@ -60,7 +60,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import (SKIP_CODE, CaseFailure, DisplaySession, Picture, Skip, case, check,  # noqa: E402,F401
-                     check_display, display_picture, expect_end_within, register_case, require_two_monitor_server,
+                     check_display, display_picture, end_processes, expect_end_within, register_case, require_two_monitor_server,
                      run_cases, start_xvfb, wait_until, work_dir)
 
 SAVER_CLASS = "D3DSaverWndClass"
@@ -272,9 +272,7 @@ class Session(DisplaySession):
         check(code == 0, f"could not set the Windows version {version}: {output}")
 
     def close(self, passed):
-        for process in self.processes:
-            if process.poll() is None:
-                process.kill()
+        end_processes(self.processes)  # before Wine's server goes
         subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=30)
         super().close(passed)
