@@ -60,8 +60,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from display import (SKIP_CODE, CaseFailure, DisplaySession, Picture, Skip, case, check,  # noqa: E402,F401
-                     check_display, display_picture, end_processes, expect_end_within, register_case, require_two_monitor_server,
-                     run_cases, start_xvfb, wait_until, work_dir)
+                     check_display, display_picture, end_processes, expect_end_within, register_case,
+                     require_two_monitor_server, run_cases, start_xvfb, wait_until, work_dir)
 
 SAVER_CLASS = "D3DSaverWndClass"
 DISPLAY_NAME = "Lumiflare Screensaver (Demo Version)"
