@@ -149,6 +149,60 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "OriginalFilename" "lumiflare-${VERSION}-s
   Quit
 !macroend
 
+; Makes $PLUGINSDIR before the first plug-in runs. NSIS's own way (on first use) takes a temporary file's name in
+; $TEMP, deletes the file and makes a folder of that name; a second set-up started at the same instant can take the
+; freed name for a temporary file of its own in between, and NSIS then stops with exit 2 ("Can't initialize plug-ins
+; directory"), or both make the same folder and one deletes it under the other. Here NSIS's step (which also keeps
+; other users out of the folder it makes) runs in a folder of this run alone, `<name>.d`, beside a temporary file
+; `<name>` that this run holds meanwhile, so that no other run takes the name; the folder it made is then moved out
+; to `<name>.plugins`, which NSIS deletes at the end as its own. A name whose .d or .plugins exists (another run's)
+; is kept until a free one is found, so that the next is another, then deleted. Uses $R7 to $R9.
+!macro MakePluginsFolder
+  StrCpy $R9 0  ; names passed over, on the stack
+  ${Do}
+    ClearErrors
+    GetTempFileName $R8
+    ${If} ${Errors}
+      ; NSIS's own step follows with the first plug-in, and says what fails.
+      StrCpy $R8 ""
+      ${Break}
+    ${EndIf}
+    ${IfNot} ${FileExists} "$R8.d"
+    ${AndIfNot} ${FileExists} "$R8.plugins"
+      ${Break}
+    ${EndIf}
+    Push $R8
+    IntOp $R9 $R9 + 1
+    ${If} $R9 >= 100
+      StrCpy $R8 ""
+      ${Break}
+    ${EndIf}
+  ${Loop}
+  ${If} $R8 != ""
+    ClearErrors
+    CreateDirectory "$R8.d"
+    ${IfNot} ${Errors}
+      UnsafeStrCpy $R7 "$TEMP"
+      UnsafeStrCpy $TEMP "$R8.d"
+      InitPluginsDir
+      UnsafeStrCpy $TEMP "$R7"
+      ClearErrors
+      Rename "$PLUGINSDIR" "$R8.plugins"
+      ${IfNot} ${Errors}
+        UnsafeStrCpy $PLUGINSDIR "$R8.plugins"
+        RMDir "$R8.d"
+      ${EndIf}
+      ; Else the plug-ins folder stays inside $R8.d, which is left empty at the end.
+    ${EndIf}
+    Delete "$R8"
+  ${EndIf}
+  ${DoWhile} $R9 > 0
+    Pop $R8
+    Delete "$R8"
+    IntOp $R9 $R9 - 1
+  ${Loop}
+!macroend
+
 ; Stops with EXIT_BUSY while another set-up or uninstaller of Lumiflare runs: two at once would write and take back
 ; each other's files. The mutex lives as long as this process.
 !macro RequireOnlyRun
@@ -404,6 +458,7 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "OriginalFilename" "lumiflare-${VERSION}-s
 
 Function .onInit
   SetShellVarContext all
+  !insertmacro MakePluginsFolder
   !insertmacro RequireKnownSwitches "/S /SETSAVER "
   ${WordFind} "$0" " /SETSAVER " "E#" $5
   ${IfNot} ${Errors}
@@ -588,6 +643,7 @@ FunctionEnd
 
 Function un.onInit
   SetShellVarContext all
+  !insertmacro MakePluginsFolder
   !insertmacro RequireKnownSwitches "/S "
   !insertmacro RequireAdministrator ${EXIT_NOT_ADMIN}
   !insertmacro RequireOnlyRun

@@ -26,6 +26,7 @@ saver's window), never for a fixed time.
 One of check_packages.py's check modules: its load_tests names the classes that join the suite.
 """
 import os
+import pwd
 import re
 import shutil
 import struct
@@ -52,7 +53,8 @@ SYSWOW64 = r"C:\windows\SysWOW64"
 # The installer's exit codes (the head of packaging/windows/lumiflare.nsi).
 EXIT_NEWER_INSTALLED, EXIT_NOT_ADMIN, EXIT_IN_USE, EXIT_CANNOT_WRITE = 3, 5, 32, 82
 EXIT_FOLDER_NOT_OURS, EXIT_BAD_SWITCH, EXIT_NOT_INSTALLED_HERE, EXIT_BUSY = 80, 87, 161, 170
-EXIT_NSIS_FAILED = 2  # NSIS's own "stopped by an error"
+# Rounds of two silent set-ups started together (HostileUse32.test_4).
+CONCURRENT_ROUNDS = 100
 # Words of the wizard's pages, read to know which one shows: the welcome page, the licence (after which the
 # section's checks run), the finish page.
 WELCOME, LICENCE, FINISH = "Welcome to", "License Agreement", "Completing"
@@ -726,6 +728,9 @@ class HostileUse32(PrefixCase):
 
     def assertInstalledIn(self, folder):
         self.assertEqual(self.entry().get("InstallLocation"), folder, "the entry's folder")
+        self.assertInstalledFiles(folder)
+
+    def assertInstalledFiles(self, folder):
         for name in ("README.txt", "LICENSE.txt", "uninstall.exe"):
             self.assertTrue(os.path.isfile(self.prefix.unix_path(f"{folder}\\{name}")), f"{folder}\\{name}")
         self.assertTrue(os.path.isfile(self.prefix.unix_path(self.SAVER_DIR + r"\lumiflare.scr")), "the saver")
@@ -855,20 +860,26 @@ class HostileUse32(PrefixCase):
         # the other with 0 (after it) or refused, and what is installed is whole. (An uninstaller started with an
         # install can also find its own file being rewritten, or hold it while the install writes it: that is the
         # saver-in-use kind of refusal, not this one; the wizard cases above show that it is refused while a set-up
-        # runs.) Known under Wine: in about 1 to 5 rounds in 100, the run that does not install ends with exit 2, NSIS's
-        # own failure, instead of refusing with 170, also with the persistent wineserver and the original's files
-        # untouched; its cause is not found yet. Such a round is noted and still has to leave the install whole.
-        for round_ in range(4):
-            with self.subTest(round=round_):
+        # runs.) Many rounds: one set-up's start-up takes names of temporary files while the other makes its plug-ins
+        # folder, and while NSIS made that folder its own way, the two wanted the same name in about one round in
+        # 60, and the loser stopped with NSIS's exit 2: 100 rounds meet that about four times in five. The rounds
+        # keep the prefix's server running (a few seconds less each) and read the files; the entry is read at the
+        # end, and nothing is left in Temp.
+        temp = os.path.join(self.prefix.drive_c, "users", pwd.getpwuid(os.getuid()).pw_name, "Temp")
+        in_temp = sorted(os.listdir(temp))
+        subprocess.run(["wineserver", "-p"], env=self.prefix.env, timeout=60)
+        try:
+            for round_ in range(CONCURRENT_ROUNDS):
                 runs = [self.prefix.start(windows_path(self.setup), "/S", log=os.path.join(artefacts, f"{name}.log"))
                         for name in ("first", "second")]
                 codes = [run.wait(timeout=120) for run in runs]
-                subprocess.run(["wineserver", "-w"], env=self.prefix.env, timeout=120)
-                if EXIT_NSIS_FAILED in codes:
-                    note(f"concurrent installs, round {round_}: exit codes {codes} (the known exit 2, see above)")
-                self.assertLessEqual(set(codes), {0, EXIT_BUSY, EXIT_NSIS_FAILED}, f"exit codes {codes}")
-                self.assertIn(0, codes, f"exit codes {codes}: one run installs")
-                self.assertInstalledIn(self.folder)
+                self.assertLessEqual(set(codes), {0, EXIT_BUSY}, f"round {round_}: exit codes {codes}")
+                self.assertIn(0, codes, f"round {round_}: exit codes {codes}: one run installs")
+                self.assertInstalledFiles(self.folder)
+        finally:
+            self.prefix.stop_programs()
+        self.assertInstalledIn(self.folder)
+        self.assertEqual(sorted(os.listdir(temp)), in_temp, "the user's Temp folder after the rounds")
         self.uninstall_as_listed()
         self.assertFresh("after the uninstall")
 
