@@ -7,6 +7,6 @@
 #include "linux/show_options.h"
 
 // Runs the show as the options say (their screenshot path already found writable by the caller). Returns the
-// process's exit status: 0 for a clean end, 1 when it cannot run or
-// the compositor is lost (the reason is printed on standard error).
+// process's exit status: 0 for a clean end, 1 when it cannot run or the compositor is lost (the reason is printed on
+// standard error).
 int RunWaylandShow(const ShowOptions& options);

@@ -56,7 +56,9 @@ from display import Picture, RootScreen, start_xvfb, wait_until  # noqa: E402
 PACKAGE = "lumiflare"
 HACK = "/usr/libexec/xscreensaver/lumiflare"
 PROGRAM_LINK = "/usr/bin/lumiflare"  # the hack on the PATH (a relative link), for a shell, swayidle and the menus
+SAVER_ENTRY = "/usr/share/applications/screensavers/lumiflare.desktop"  # MATE's screen saver's list
 WINDOW_ENTRY = "/usr/share/applications/lumiflare.desktop"  # the menus' entry of the window
+APP_ICON = "/usr/share/icons/hicolor/256x256/apps/lumiflare.png"  # the window entry's icon, "lumiflare"
 # Every file of the .deb with its mode; the directories are exactly their parents.
 DEB_FILES = {
     HACK: "-rwxr-xr-x",
@@ -64,11 +66,11 @@ DEB_FILES = {
     "/usr/share/man/man6/lumiflare.6.gz": "-rw-r--r--",
     "/usr/share/doc/lumiflare/copyright": "-rw-r--r--",
     "/usr/share/doc/lumiflare/changelog.gz": "-rw-r--r--",
-    "/usr/share/applications/screensavers/lumiflare.desktop": "-rw-r--r--",
+    SAVER_ENTRY: "-rw-r--r--",
     "/usr/bin/lumiflare-xscreensaver": "-rwxr-xr-x",
     PROGRAM_LINK: "lrwxrwxrwx",
     WINDOW_ENTRY: "-rw-r--r--",
-    "/usr/share/icons/hicolor/256x256/apps/lumiflare.png": "-rw-r--r--",
+    APP_ICON: "-rw-r--r--",
     "/usr/share/man/man1/lumiflare-xscreensaver.1.gz": "-rw-r--r--",
 }
 # Modules of further checks beside this file, joining the suite as this file does (see the head of the file).
@@ -139,6 +141,12 @@ def deb_member(path, member):
         return archive.extractfile("." + member).read()
 
 
+def entry_values(path, *keys):
+    """The values of the lines `key=...` of the desktop entry at path, in the order the file gives them."""
+    with open(path) as stream:
+        return re.findall(rf"^(?:{'|'.join(keys)})=(.*)$", stream.read(), re.M)
+
+
 def parents(path):
     result = set()
     while True:
@@ -183,17 +191,18 @@ class DebianPackage(unittest.TestCase):
             installed = set()
             for directory, _, names in os.walk(prefix):
                 installed.update(os.path.join(directory, name)[len(prefix):] for name in names)
-            with open(os.path.join(prefix, "share", "applications", "screensavers", "lumiflare.desktop")) as stream:
-                entry = stream.read()
-            with open(WINDOW_ENTRY.replace("/usr/", prefix + "/", 1)) as stream:
-                window_entry = stream.read()
-            link = os.readlink(PROGRAM_LINK.replace("/usr/", prefix + "/", 1))
+
+            def under_prefix(path):  # a path of the package, /usr/..., where this install puts it
+                return path.replace("/usr/", prefix + "/", 1)
+
+            hack, program = under_prefix(HACK), under_prefix(PROGRAM_LINK)
+            entry = entry_values(under_prefix(SAVER_ENTRY), "TryExec", "Exec")
+            window_entry = entry_values(under_prefix(WINDOW_ENTRY), "TryExec", "Exec")
+            link = os.readlink(program)
         self.assertEqual(installed, {path.replace("/usr/", "/", 1) for path in DEB_FILES})
         # The desktop entries run the program where this prefix holds it; the link on the PATH is relative.
-        hack = HACK.replace("/usr/", prefix + "/", 1)
-        self.assertEqual(re.findall(r"^(?:TryExec|Exec)=(.*)$", entry, re.M), [hack, f"{hack} --root"])
-        program = PROGRAM_LINK.replace("/usr/", prefix + "/", 1)
-        self.assertEqual(re.findall(r"^(?:TryExec|Exec)=(.*)$", window_entry, re.M), [program, program])
+        self.assertEqual(entry, [hack, f"{hack} --root"])
+        self.assertEqual(window_entry, [program, program])
         self.assertEqual(link, "../libexec/xscreensaver/lumiflare")
 
     def test_control_names_the_version_and_the_hack_s_libraries(self):
@@ -434,11 +443,9 @@ class InstalledPackage(unittest.TestCase):
         completed = run("desktop-file-validate", WINDOW_ENTRY, check=False)
         self.assertEqual((completed.returncode, completed.stdout + completed.stderr), (0, ""),
                          "desktop-file-validate on the window's entry")
-        with open(WINDOW_ENTRY) as stream:
-            entry = stream.read()
-        self.assertEqual(re.findall(r"^(?:TryExec|Exec|Icon)=(.*)$", entry, re.M),
+        self.assertEqual(entry_values(WINDOW_ENTRY, "TryExec", "Exec", "Icon"),
                          [PROGRAM_LINK, PROGRAM_LINK, "lumiflare"])
-        self.assertTrue(os.path.isfile("/usr/share/icons/hicolor/256x256/apps/lumiflare.png"), "no icon named lumiflare")
+        self.assertTrue(os.path.isfile(APP_ICON), "no icon named lumiflare")
 
     def test_3_installed_hack_draws_the_scene_on_a_private_display(self):
         server, display = start_xvfb(((1024, 768),), False)

@@ -36,7 +36,6 @@ from display import RootScreen, check_display, start_xvfb, wait_until
 
 HACK = packages.HACK
 COMMAND = "/usr/bin/lumiflare-xscreensaver"
-DESKTOP_ENTRY = "/usr/share/applications/screensavers/lumiflare.desktop"
 LISTING_MANUAL = "/usr/share/man/man1/lumiflare-xscreensaver.1.gz"
 # MATE's saver names a theme after its desktop entry: "screensavers-" and the file's name without ".desktop".
 MATE_THEME = "screensavers-lumiflare"
@@ -178,7 +177,7 @@ class ListingFiles(unittest.TestCase):
         cls.path = packages.deb_path()
 
     def test_desktop_entry_validates_and_runs_the_installed_hack_on_the_saver_s_window(self):
-        data = packages.deb_member(self.path, DESKTOP_ENTRY)
+        data = packages.deb_member(self.path, packages.SAVER_ENTRY)
         with tempfile.TemporaryDirectory() as scratch:
             entry = os.path.join(scratch, "lumiflare.desktop")
             with open(entry, "wb") as stream:

@@ -26,7 +26,6 @@ saver's window), never for a fixed time.
 One of check_packages.py's check modules: its load_tests names the classes that join the suite.
 """
 import os
-import pwd
 import re
 import shutil
 import struct
@@ -865,8 +864,7 @@ class HostileUse32(PrefixCase):
         # 60, and the loser stopped with NSIS's exit 2: 100 rounds meet that about four times in five. The rounds
         # keep the prefix's server running (a few seconds less each) and read the files; the entry is read at the
         # end, and nothing is left in Temp.
-        temp = os.path.join(self.prefix.drive_c, "users", pwd.getpwuid(os.getuid()).pw_name, "Temp")
-        in_temp = sorted(os.listdir(temp))
+        in_temp = sorted(os.listdir(self.prefix.user_temp))
         subprocess.run(["wineserver", "-p"], env=self.prefix.env, timeout=60)
         try:
             for round_ in range(CONCURRENT_ROUNDS):
@@ -879,7 +877,7 @@ class HostileUse32(PrefixCase):
         finally:
             self.prefix.stop_programs()
         self.assertInstalledIn(self.folder)
-        self.assertEqual(sorted(os.listdir(temp)), in_temp, "the user's Temp folder after the rounds")
+        self.assertEqual(sorted(os.listdir(self.prefix.user_temp)), in_temp, "the user's Temp folder after the rounds")
         self.uninstall_as_listed()
         self.assertFresh("after the uninstall")
 

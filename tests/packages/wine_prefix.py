@@ -2,6 +2,7 @@
 command-stream thread off (csmt 0: the saver draws in it), programs run in it to their end, its registry read, and a
 snapshot of its files and registry to compare before and after."""
 import os
+import pwd
 import re
 import shutil
 import subprocess
@@ -53,6 +54,11 @@ class WinePrefix:
     @property
     def drive_c(self):
         return os.path.join(self.path, "drive_c")
+
+    @property
+    def user_temp(self):
+        """The user's Temp folder, C:\\users\\<name>\\Temp (Wine names the user after the Unix user who runs it)."""
+        return os.path.join(self.drive_c, "users", pwd.getpwuid(os.getuid()).pw_name, "Temp")
 
     def unix_path(self, windows_path):
         """C:\\... as a path in the prefix (case as Wine made it: lower case for windows, system32, syswow64)."""
